@@ -1,0 +1,16 @@
+// Access to the window's edits by object name. The window implements it;
+// tests implement it with a map. Texts are bytes, one byte per character
+// (Windows-1252); the window converts at its edge.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class FormFields {
+public:
+    virtual ~FormFields() = default;
+    virtual std::string text(std::string_view control) const = 0;
+    // Runs the edit's change handler (a range clamp) before it returns
+    // whenever the text differs from the one it held.
+    virtual void setText(std::string_view control, const std::string& text) = 0;
+};

@@ -1,0 +1,51 @@
+// Everything the transfer engine needs from the outside world. The Qt window
+// implements it; tests implement it with a recording fake and fire the timer
+// ticks by hand.
+#pragma once
+
+#include "form_fields.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class Timer {
+    Beacon,            // timer_tb, 200 ms: the connect beacon
+    Resend,            // timer_cf, 2000 ms: repeat the outstanding request
+    CloseAfterSuccess, // timer_gb, 20 ms: close the port after a success box
+};
+
+enum class Lamp {
+    Port,      // s_com
+    Activity,  // s_status
+};
+
+enum class LampColour { Red, Green };
+
+class TransferHost : public FormFields {
+public:
+    // Opens the named port (38400 8N1, no flow control, exclusive). On
+    // failure returns false and puts the system's reason into `reason`.
+    virtual bool OpenComm(const std::string& name, std::string& reason) = 0;
+    // Never fails; does nothing when the port is closed. Drops unsent bytes.
+    virtual void CloseComm() = 0;
+    // Queues the bytes and returns at once; dropped when the port is closed.
+    virtual void WriteComm(std::span<const std::uint8_t> bytes) = 0;
+
+    // Starting a stopped timer begins a full period; starting a running one
+    // leaves its rhythm alone.
+    virtual void StartTimer(Timer timer) = 0;
+    virtual void StopTimer(Timer timer) = 0;
+
+    virtual void SetLamp(Lamp lamp, LampColour colour) = 0;
+    virtual LampColour LampState(Lamp lamp) const = 0;
+    // The message panel; `detail` (possibly empty) is offered beside the text,
+    // for instance as a tooltip.
+    virtual void ShowStatus(const std::string& text, const std::string& detail = {}) = 0;
+    // Modal box, caption "Information", one OK button; returns when OK is
+    // pressed. Events keep running meanwhile and may re-enter the engine.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Lets pending events run (timer ticks, clicks, received chunks); may
+    // re-enter the engine.
+    virtual void ProcessPendingEvents() = 0;
+};
