@@ -1,0 +1,464 @@
+#include "transfer_engine.h"
+
+#include "fake_host.h"
+#include "form_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Request = std::pair<std::uint8_t, int>;  // command, address
+
+// Plays the unit: answers every request as a unit that accepts everything,
+// except the faults it is told to make. Requests are counted from 1, the
+// connect request not included.
+struct ScriptedUnit {
+    Bytes Answer(const FrameRecord& request)
+    {
+        if (request.command == CMD_CONNECT)
+            return Status(RSP_CONNECT, 0, 1);
+        const int index = static_cast<int>(requests.size()) + 1;
+        requests.emplace_back(request.command, request.address);
+        if (index > answerUpTo || drop.erase(index))
+            return {};
+        const bool refuse = refuse_.erase(index) != 0;
+        switch (request.command) {
+        case CMD_PREPARE_PAGE:
+            return Status(RSP_PREPARE_PAGE, request.address, refuse ? 0 : 1);
+        case CMD_WRITE_BLOCK:
+            if (!refuse)
+                std::copy_n(request.data.begin(), request.length, memory.begin() + request.address);
+            return Status(RSP_WRITE_BLOCK, request.address, refuse ? 0 : 1);
+        case CMD_READ_BLOCK:
+            return EncodeFrame(RSP_READ_BLOCK, request.address,
+                               {memory.data() + request.address, static_cast<std::size_t>(BlockSize)});
+        }
+        return {};
+    }
+
+    static Bytes Status(std::uint8_t code, std::uint16_t address, std::uint8_t status)
+    {
+        return EncodeFrame(code, address, {&status, 1});
+    }
+
+    std::array<std::uint8_t, TransferEnd> memory{};
+    std::vector<Request> requests;
+    std::set<int> refuse_;
+    std::set<int> drop;
+    int answerUpTo = 1 << 30;
+};
+
+std::vector<Request> DownloadRequests()
+{
+    std::vector<Request> list;
+    for (int page = 0; page < TransferEnd; page += PageSize) {
+        list.emplace_back(CMD_PREPARE_PAGE, page);
+        for (int block = page; block < page + PageSize; block += BlockSize)
+            list.emplace_back(CMD_WRITE_BLOCK, block);
+    }
+    return list;
+}
+
+std::vector<Request> UploadRequests()
+{
+    std::vector<Request> list;
+    for (int block = 0; block < TransferEnd; block += BlockSize)
+        list.emplace_back(CMD_READ_BLOCK, block);
+    return list;
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    // Hands the unit everything written since the last call and feeds its
+    // answers back, until the engine writes nothing more.
+    void Pump()
+    {
+        while (seen_ < host.written.size()) {
+            const Bytes request = host.written[seen_++];
+            for (std::uint8_t b : request)
+                if (auto frame = unitRx_.Feed(b)) {
+                    const Bytes reply = unit.Answer(*frame);
+                    if (!reply.empty())
+                        engine.mycomReceiveData(reply);
+                }
+        }
+    }
+
+    void Tick(Timer timer)
+    {
+        ASSERT_TRUE(host.Running(timer));
+        switch (timer) {
+        case Timer::Beacon: engine.timer_tbTimer(); break;
+        case Timer::Resend: engine.timer_cfTimer(); break;
+        case Timer::CloseAfterSuccess: engine.timer_gbTimer(); break;
+        }
+    }
+
+    void StartAndConnect(bool download)
+    {
+        download ? engine.btn_downClick() : engine.btn_loadClick();
+        Tick(Timer::Beacon);
+        Pump();
+    }
+
+    void Reply(const Bytes& frame) { engine.mycomReceiveData(frame); }
+    Bytes LastWritten() const { return host.written.back(); }
+    std::size_t Written() const { return host.written.size(); }
+
+    FakeHost host;
+    TransferEngine engine{host};
+    ScriptedUnit unit;
+
+private:
+    std::size_t seen_ = 0;
+    FrameReceiver unitRx_;
+};
+
+} // namespace
+
+TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
+{
+    host.form.texts["edt_own"] = "+4799999999";
+    StartAndConnect(true);
+
+    EXPECT_EQ(unit.requests, DownloadRequests());
+    SettingsImage expected;
+    ClearImage(expected);
+    FormToImage(host.form, expected);
+    EXPECT_TRUE(std::equal(unit.memory.begin(), unit.memory.end(), expected.begin()));
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
+    EXPECT_TRUE(host.portOpenAtMessage);
+    EXPECT_EQ(host.status, "");
+    EXPECT_FALSE(host.Running(Timer::Resend));
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+
+    Tick(Timer::CloseAfterSuccess);
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
+    EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
+}
+
+TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
+{
+    for (std::size_t i = 0; i < unit.memory.size(); ++i)
+        unit.memory[i] = 0xFF;
+    const std::string own = "+4712345678";
+    std::copy(own.begin(), own.end(), unit.memory.begin() + 512);
+    unit.memory[0] = '1', unit.memory[1] = '2', unit.memory[2] = '3', unit.memory[3] = '4';
+    unit.memory[4] = 7;     // edt_gkh1
+    unit.memory[28] = 100;  // edt_xjsj
+
+    engine.btn_loadClick();
+    EXPECT_EQ(host.status, StatusUploading);
+    Tick(Timer::Beacon);
+    EXPECT_EQ(host.status, StatusConnecting);
+    // Stop the unit one reply short of the end: the form must not have changed.
+    unit.answerUpTo = 27;
+    Pump();
+    EXPECT_EQ(host.form.text("edt_own"), "");
+    EXPECT_EQ(host.form.text("edt_mm"), "9517");
+
+    unit.answerUpTo = 1 << 30;
+    Tick(Timer::Resend);
+    Pump();
+
+    auto requests = UploadRequests();
+    requests.push_back(requests.back());  // the resent last read
+    EXPECT_EQ(unit.requests, requests);
+    EXPECT_EQ(host.form.text("edt_own"), own);
+    EXPECT_EQ(host.form.text("edt_mm"), "1234");
+    EXPECT_EQ(host.form.text("edt_gkh1"), "7");
+    EXPECT_EQ(host.form.text("edt_gkf1"), "59");   // 0xFF clamped
+    EXPECT_EQ(host.form.text("edt_xjsj"), "100");
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
+    Tick(Timer::CloseAfterSuccess);
+    EXPECT_FALSE(host.portOpen);
+}
+
+TEST_F(TransferTest, RefusalsAreAnsweredAtOnceWithTheSameRequest)
+{
+    unit.refuse_ = {1, 6};  // prepare page 0, and write block 384
+    StartAndConnect(true);
+
+    auto requests = DownloadRequests();
+    requests.insert(requests.begin() + 4, requests[4]);
+    requests.insert(requests.begin(), requests[0]);
+    EXPECT_EQ(unit.requests, requests);
+    EXPECT_EQ(host.written[1], host.written[2]);   // prepare 0 twice
+    EXPECT_EQ(host.written[6], host.written[7]);   // write 384 twice, byte for byte
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
+}
+
+TEST_F(TransferTest, ADroppedReplyIsResentAtTheNextTick)
+{
+    unit.drop = {3};  // write block 128
+    StartAndConnect(true);
+    EXPECT_EQ(unit.requests.size(), 3u);
+    const std::size_t before = Written();
+
+    Tick(Timer::Resend);
+    EXPECT_EQ(host.written[before], host.written[before - 1]);
+    Pump();
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
+}
+
+TEST_F(TransferTest, GivesUpAtTheFourthTickWithoutAReply)
+{
+    unit.answerUpTo = 2;
+    StartAndConnect(true);
+    const Bytes outstanding = LastWritten();
+    EXPECT_EQ(engine.resend().ResendCount, 1);
+
+    for (int resend = 1; resend <= 3; ++resend) {
+        Tick(Timer::Resend);
+        EXPECT_EQ(LastWritten(), outstanding);
+        EXPECT_EQ(engine.resend().ResendCount, resend + 1);
+        EXPECT_TRUE(host.messages.empty());
+    }
+    const std::size_t sends = Written();
+    Tick(Timer::Resend);
+    EXPECT_EQ(Written(), sends);
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
+    EXPECT_FALSE(host.Running(Timer::Resend));
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
+    EXPECT_EQ(engine.resend().ResendCount, 4);
+}
+
+TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
+{
+    engine.btn_downClick();
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Green);
+    EXPECT_TRUE(host.written.empty());
+    for (LampColour expected : {LampColour::Green, LampColour::Red, LampColour::Green}) {
+        Tick(Timer::Beacon);
+        EXPECT_EQ(LastWritten(), ShortRequest(CMD_CONNECT, 0));
+        EXPECT_EQ(host.lamps[Lamp::Activity], expected);
+        EXPECT_EQ(host.status, StatusConnecting);
+    }
+    EXPECT_FALSE(host.Running(Timer::Resend));
+
+    for (std::uint8_t status : {0, 2})
+        Reply(ScriptedUnit::Status(RSP_CONNECT, 0, status));
+    EXPECT_TRUE(host.Running(Timer::Beacon));
+    EXPECT_EQ(Written(), 3u);
+
+    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+    EXPECT_EQ(host.status, "");
+    EXPECT_EQ(LastWritten(), ShortRequest(CMD_PREPARE_PAGE, 0));
+}
+
+TEST_F(TransferTest, PortThatCannotBeOpened)
+{
+    host.portOpens = false;
+    host.form.texts["cbox_com"] = " \tcom7 ";
+    engine.btn_loadClick();
+    EXPECT_EQ(host.openedNames, std::vector<std::string>{"com7"});
+    EXPECT_EQ(host.status, StatusComError);
+    EXPECT_EQ(host.statusDetail, "no such device");
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+    EXPECT_TRUE(host.written.empty());
+}
+
+TEST_F(TransferTest, ATooLongPasswordStopsTheDownloadBeforeAnythingIsSent)
+{
+    host.form.texts["edt_mm"] = "95170";
+    engine.btn_downClick();
+    EXPECT_EQ(host.status, StatusPasswordTooLong);
+    EXPECT_TRUE(host.openedNames.empty());
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+    EXPECT_FALSE(engine.downloadMode());
+}
+
+TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
+{
+    unit.answerUpTo = 4;
+    StartAndConnect(true);
+    engine.btn_stopClick();
+    EXPECT_EQ(host.status, StatusComClose);
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+
+    const std::size_t sends = Written();
+    for (int tick = 0; tick < 3; ++tick)
+        Tick(Timer::Resend);
+    EXPECT_EQ(Written(), sends);  // the port is closed
+    EXPECT_TRUE(host.messages.empty());
+    Tick(Timer::Resend);
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
+}
+
+TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
+{
+    unit.answerUpTo = 3;  // the reply to write 128 stays out
+    StartAndConnect(true);
+    const Bytes lateWriteReply = ScriptedUnit::Status(RSP_WRITE_BLOCK, 128, 1);
+    const Bytes latePrepareReply = ScriptedUnit::Status(RSP_PREPARE_PAGE, 512, 1);
+    std::array<std::uint8_t, BlockSize> stale{};
+    stale.fill(0x33);
+    const Bytes lateReadReply = EncodeFrame(RSP_READ_BLOCK, 0, stale);
+
+    engine.btn_loadClick();
+    EXPECT_FALSE(host.Running(Timer::Resend));
+    const std::size_t sends = Written();
+    for (const Bytes& late : {lateWriteReply, latePrepareReply, lateReadReply})
+        Reply(late);
+    EXPECT_EQ(Written(), sends);
+    EXPECT_EQ(engine.image()[0], 0xFF);
+    EXPECT_FALSE(host.Running(Timer::Resend));
+    EXPECT_TRUE(host.messages.empty());
+
+    // The new transfer runs as usual once its own connect reply is in.
+    unit.answerUpTo = 1 << 30;
+    unit.requests.clear();
+    Tick(Timer::Beacon);
+    Pump();
+    EXPECT_EQ(unit.requests, UploadRequests());
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
+}
+
+TEST_F(TransferTest, RepliesWhoseRowDoesNothingStallTheTransfer)
+{
+    struct Row {
+        const char* name;
+        Bytes reply;
+    };
+    std::array<std::uint8_t, 4> data{1, 2, 3, 4};
+    const Row rows[] = {
+        {"write 400", ScriptedUnit::Status(RSP_WRITE_BLOCK, 400, 1)},
+        {"write 3500", ScriptedUnit::Status(RSP_WRITE_BLOCK, 3500, 1)},
+        {"prepare 1000", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 1)},
+        {"code 7", ScriptedUnit::Status(CMD_CONNECT, 0, 1)},
+        {"read 4000", EncodeFrame(RSP_READ_BLOCK, 4000, data)},  // last: a start clears the image
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        unit.answerUpTo = 0;
+        StartAndConnect(true);
+        ASSERT_TRUE(host.Running(Timer::Resend));
+        const std::size_t sends = Written();
+        Reply(row.reply);
+        EXPECT_EQ(Written(), sends);
+        EXPECT_FALSE(host.Running(Timer::Resend));
+    }
+    EXPECT_EQ(engine.image()[4000], 1);
+    EXPECT_EQ(engine.image()[4003], 4);
+}
+
+TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
+{
+    struct Row {
+        const char* name;
+        Bytes reply;
+        Bytes next;
+    };
+    SettingsImage image;
+    ClearImage(image);
+    FormToImage(host.form, image);
+    const auto write = [&](int address) {
+        FrameRecord tx;
+        LoadWriteBlock(tx, image, address, BlockSize);
+        return EncodeRecord(tx);
+    };
+    const Row downloadRows[] = {
+        {"write 384", ScriptedUnit::Status(RSP_WRITE_BLOCK, 384, 1), ShortRequest(CMD_PREPARE_PAGE, 512)},
+        {"write 200", ScriptedUnit::Status(RSP_WRITE_BLOCK, 200, 1), write(328)},
+        {"prepare 1024", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1024, 1), write(1024)},
+        {"prepare 1000 refused", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 0), ShortRequest(CMD_PREPARE_PAGE, 1000)},
+        {"prepare length 0", EncodeFrame(RSP_PREPARE_PAGE, 512, {}), ShortRequest(CMD_PREPARE_PAGE, 512)},
+        {"connect again", ScriptedUnit::Status(RSP_CONNECT, 0, 1), ShortRequest(CMD_PREPARE_PAGE, 0)},
+    };
+    unit.answerUpTo = 0;
+    StartAndConnect(true);
+    for (const Row& row : downloadRows) {
+        SCOPED_TRACE(row.name);
+        Reply(row.reply);
+        EXPECT_EQ(LastWritten(), row.next);
+        EXPECT_TRUE(host.Running(Timer::Resend));
+    }
+    const Bytes lastTx = write(1024);
+    Reply(ScriptedUnit::Status(RSP_WRITE_BLOCK, 3000, 0));
+    EXPECT_EQ(LastWritten(), lastTx) << "a refused write resends the last block loaded";
+}
+
+TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
+{
+    unit.answerUpTo = 0;
+    StartAndConnect(false);
+    std::vector<std::uint8_t> data(100, 0x42);
+    Reply(EncodeFrame(RSP_READ_BLOCK, 256, data));
+    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 384));
+    EXPECT_EQ(engine.image()[355], 0x42);
+    EXPECT_EQ(engine.image()[356], 0xFF);
+
+    Reply(EncodeFrame(RSP_READ_BLOCK, 200, data));
+    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
+
+    std::vector<std::uint8_t> tail(200, 0x24);
+    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail));  // 16 bytes fit, the rest is dropped
+    EXPECT_EQ(engine.image()[0xFFF0], 0x24);
+    EXPECT_EQ(engine.image()[0xFFFF], 0x24);
+}
+
+TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)
+{
+    unit.answerUpTo = 0;
+    StartAndConnect(true);
+    const std::size_t sends = Written();
+    Bytes damaged = ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1);
+    damaged.back() ^= 0xFF;
+    Reply(damaged);
+    EXPECT_EQ(Written(), sends);
+    EXPECT_TRUE(host.Running(Timer::Resend));
+    EXPECT_EQ(engine.resend().ResendCount, 1);
+}
+
+TEST_F(TransferTest, ChunksArrivingMeanwhileAreQueuedInOrder)
+{
+    unit.answerUpTo = 0;
+    StartAndConnect(true);
+    // A reply in two chunks; the second arrives during the event processing
+    // that runs before the first chunk's first byte.
+    const Bytes reply = ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1);
+    const Bytes head(reply.begin(), reply.begin() + 3);
+    const Bytes tail(reply.begin() + 3, reply.end());
+    const LampColour before = host.lamps[Lamp::Activity];
+    LampColour duringNested = before;
+    host.pendingEvents = [&] {
+        engine.mycomReceiveData(tail);
+        duringNested = host.lamps[Lamp::Activity];
+        EXPECT_EQ(engine.receiver().RxIndex, 0) << "the receiver must not nest";
+    };
+    const std::size_t sends = Written();
+    Reply(head);
+    EXPECT_EQ(duringNested, before) << "two chunks flip the lamp twice";
+    EXPECT_EQ(Written(), sends + 1);
+    EXPECT_EQ(host.written.back().size(), 134u);
+}
+
+TEST_F(TransferTest, AChunkDuringTheSuccessBoxWaitsAndDrivesNothing)
+{
+    std::vector<Bytes> writesDuringBox;
+    LampColour lampAfterChunk{};
+    host.whileMessageOpen = [&] {
+        const LampColour before = host.lamps[Lamp::Activity];
+        Reply(ScriptedUnit::Status(RSP_WRITE_BLOCK, LastBlockAddress, 1));  // a duplicate final reply
+        lampAfterChunk = host.lamps[Lamp::Activity];
+        EXPECT_NE(lampAfterChunk, before);
+        EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
+    };
+    StartAndConnect(true);
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
+    EXPECT_TRUE(host.Running(Timer::CloseAfterSuccess));
+    EXPECT_FALSE(host.Running(Timer::Resend));
+}
