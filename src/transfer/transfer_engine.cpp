@@ -64,22 +64,22 @@ void TransferEngine::StartTransfer()
 {
     host_.StopTimer(Timer::Resend);
     phase_ = Phase::Idle;
-    if (!OpenPort())
+    std::string reason;
+    if (!OpenPort(reason)) {
+        host_.ShowStatus(StatusComError, reason);
         return;
+    }
     phase_ = Phase::Connecting;
     host_.StartTimer(Timer::Beacon);
 }
 
-bool TransferEngine::OpenPort()
+bool TransferEngine::OpenPort(std::string& reason)
 {
     host_.SetLamp(Lamp::Port, LampColour::Red);
     host_.SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
-    std::string reason;
-    if (!host_.OpenComm(Trimmed(host_.text(PortControl)), reason)) {
-        host_.ShowStatus(StatusComError, reason);
+    if (!host_.OpenComm(Trimmed(host_.text(PortControl)), reason))
         return false;
-    }
     host_.SetLamp(Lamp::Port, LampColour::Green);
     return true;
 }
@@ -94,7 +94,8 @@ void TransferEngine::btn_stopClick()
 
 void TransferEngine::btn_opencClick()
 {
-    OpenPort();
+    std::string ignored;
+    OpenPort(ignored);
 }
 
 void TransferEngine::btn_closecClick()

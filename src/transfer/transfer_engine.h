@@ -63,7 +63,7 @@ private:
     enum class Phase { Idle, Connecting, Running };
 
     void StartTransfer();
-    bool OpenPort();
+    bool OpenPort(std::string& reason);
     void ToggleActivityLamp();
 
     void SendTxFrame();
