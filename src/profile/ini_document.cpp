@@ -1,0 +1,315 @@
+#include "ini_document.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    return TrimRight(TrimLeft(s));
+}
+
+std::string_view Unquote(std::string_view s)
+{
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+std::string Lower(std::string_view s)
+{
+    std::string lower(s);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool IsBlankOnly(std::string_view s)
+{
+    return std::ranges::all_of(s, [](char c) { return c == '\n' || IsBlank(c); });
+}
+
+// A line of the document as offsets into its bytes.
+struct Line {
+    std::size_t begin;
+    std::size_t end;   // before its CR LF or LF
+    std::size_t next;  // the first byte of the following line
+};
+
+Line LineAt(std::string_view bytes, std::size_t begin)
+{
+    const std::size_t lf = bytes.find('\n', begin);
+    if (lf == std::string_view::npos)
+        return {begin, bytes.size(), bytes.size()};
+    const std::size_t end = lf > begin && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+    return {begin, end, lf + 1};
+}
+
+std::optional<std::string_view> HeaderName(std::string_view text)
+{
+    text = TrimLeft(text);
+    if (!text.starts_with('['))
+        return std::nullopt;
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Trim(text.substr(1, close - 1));
+}
+
+// The name of a key line, which is no header, and the offset of its "=".
+struct KeyParts {
+    std::string_view name;
+    std::size_t equals;
+};
+
+std::optional<KeyParts> SplitKey(std::string_view text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    return KeyParts{Trim(text.substr(0, equals)), equals};
+}
+
+std::string HeaderLine(std::string_view section)
+{
+    return "[" + std::string(section) + "]";
+}
+
+std::string KeyLine(std::string_view key, std::string_view value)
+{
+    return std::string(key) + "=" + std::string(value);
+}
+
+bool ReadsBack(const IniItem& item)
+{
+    const auto hasLineBreak = [](std::string_view s) { return s.find('\n') != s.npos; };
+    if (hasLineBreak(item.section) || hasLineBreak(item.key) || hasLineBreak(item.text))
+        return false;
+    const std::string line = KeyLine(item.key, item.text);
+    return HeaderName(HeaderLine(item.section)) == item.section && !HeaderName(line)
+           && SplitKey(line)->name == item.key;
+}
+
+// The sections and keys that one call asks for, matched by lower-case name.
+// Each distinct key of a section is a slot; sections and slots are numbered
+// in the order in which the items first name them, and keep that spelling.
+class Wanted {
+public:
+    explicit Wanted(std::span<const IniItem> items)
+    {
+        for (const IniItem& item : items) {
+            const int section = add(sections_, item.section, sectionNames_);
+            if (section == static_cast<int>(slots_.size()))
+                slots_.emplace_back();
+            const int slot = add(slots_[section], item.key, keyNames_);
+            if (slot == static_cast<int>(slotSections_.size()))
+                slotSections_.push_back(section);
+            itemSlots_.push_back(slot);
+        }
+    }
+
+    int sectionCount() const { return static_cast<int>(sectionNames_.size()); }
+    int slotCount() const { return static_cast<int>(keyNames_.size()); }
+    std::string_view sectionName(int section) const { return sectionNames_[section]; }
+    std::string_view keyName(int slot) const { return keyNames_[slot]; }
+    int sectionOf(int slot) const { return slotSections_[slot]; }
+    int slotOfItem(std::size_t item) const { return itemSlots_[item]; }
+
+    // -1 when no item names it.
+    int section(std::string_view name) const { return find(sections_, name); }
+    int slot(int section, std::string_view key) const { return find(slots_[section], key); }
+
+private:
+    using Index = std::unordered_map<std::string, int>;
+
+    int add(Index& index, std::string_view name, std::vector<std::string_view>& names)
+    {
+        longestName_ = std::max(longestName_, name.size());
+        const auto [it, added] = index.try_emplace(Lower(name), static_cast<int>(names.size()));
+        if (added)
+            names.push_back(name);
+        return it->second;
+    }
+
+    int find(const Index& index, std::string_view name) const
+    {
+        // Spares lower-casing the names of long lines that no item can match.
+        if (name.size() > longestName_)
+            return -1;
+        const auto it = index.find(Lower(name));
+        return it != index.end() ? it->second : -1;
+    }
+
+    Index sections_;
+    std::vector<Index> slots_;
+    std::vector<std::string_view> sectionNames_;
+    std::vector<std::string_view> keyNames_;
+    std::vector<int> slotSections_;
+    std::vector<int> itemSlots_;
+    std::size_t longestName_ = 0;
+};
+
+struct ValueRange {
+    std::size_t begin;  // just after the "="
+    std::size_t end;    // before the line end
+};
+
+// Where the wanted sections and keys stand: only the first occurrence of a
+// section counts, and of a key within it.
+struct Found {
+    std::vector<std::optional<std::size_t>> contentEnd;  // per section: after its last non-blank line
+    std::vector<std::optional<ValueRange>> values;       // per slot
+};
+
+Found Scan(std::string_view bytes, const Wanted& wanted)
+{
+    Found found{std::vector<std::optional<std::size_t>>(wanted.sectionCount()),
+                std::vector<std::optional<ValueRange>>(wanted.slotCount())};
+    int current = -1;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Line line = LineAt(bytes, pos);
+        const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
+        pos = line.next;
+        if (const auto header = HeaderName(text)) {
+            const int section = wanted.section(*header);
+            current = section >= 0 && !found.contentEnd[section] ? section : -1;
+            if (current >= 0)
+                found.contentEnd[current] = line.next;
+            continue;
+        }
+        if (current < 0 || TrimLeft(text).empty())
+            continue;
+        found.contentEnd[current] = line.next;
+        if (const auto parts = SplitKey(text)) {
+            const int slot = wanted.slot(current, parts->name);
+            if (slot >= 0 && !found.values[slot])
+                found.values[slot] = ValueRange{line.begin + parts->equals + 1, line.end};
+        }
+    }
+    return found;
+}
+
+std::string_view ValueText(std::string_view bytes, const ValueRange& range)
+{
+    return bytes.substr(range.begin, range.end - range.begin);
+}
+
+// Replaces the bytes from begin to end by text. Inserted lines get a line
+// end before them when the line they follow has none.
+struct Edit {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+    bool lines;
+};
+
+std::string Apply(const std::string& bytes, std::vector<Edit> edits)
+{
+    std::ranges::stable_sort(edits, {}, &Edit::begin);
+    std::string out;
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        out.append(bytes, copied, edit.begin - copied);
+        if (edit.lines && !out.empty() && out.back() != '\n')
+            out += LineEnd;
+        out += edit.text;
+        copied = edit.end;
+    }
+    out.append(bytes, copied);
+    return out;
+}
+
+} // namespace
+
+IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {}
+
+std::vector<std::string> IniDocument::read(std::span<const IniItem> items) const
+{
+    const Wanted wanted(items);
+    const Found found = Scan(bytes_, wanted);
+    std::vector<std::string> values;
+    values.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& range = found.values[wanted.slotOfItem(i)];
+        values.emplace_back(range ? Unquote(Trim(ValueText(bytes_, *range)))
+                                  : TrimRight(items[i].text));
+    }
+    return values;
+}
+
+std::string IniDocument::read(std::string_view section, std::string_view key,
+                              std::string_view defaultValue) const
+{
+    const IniItem item{section, key, defaultValue};
+    return std::move(read({&item, 1}).front());
+}
+
+bool IniDocument::write(std::span<const IniItem> items)
+{
+    if (!std::ranges::all_of(items, ReadsBack))
+        return false;
+    if (!items.empty() && IsBlankOnly(bytes_))
+        bytes_.clear();
+    const Wanted wanted(items);
+    const Found found = Scan(bytes_, wanted);
+
+    std::vector<std::string_view> lastValue(wanted.slotCount());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        lastValue[wanted.slotOfItem(i)] = items[i].text;
+
+    std::vector<Edit> edits;
+    std::vector<std::string> newLines(wanted.sectionCount());
+    for (int slot = 0; slot < wanted.slotCount(); ++slot) {
+        const auto& range = found.values[slot];
+        if (!range)
+            newLines[wanted.sectionOf(slot)] += KeyLine(wanted.keyName(slot), lastValue[slot]) + std::string(LineEnd);
+        else if (ValueText(bytes_, *range) != lastValue[slot])
+            edits.push_back({range->begin, range->end, std::string(lastValue[slot]), false});
+    }
+    for (int section = 0; section < wanted.sectionCount(); ++section) {
+        if (const auto end = found.contentEnd[section]; end && !newLines[section].empty())
+            edits.push_back({*end, *end, newLines[section], true});
+    }
+    for (int section = 0; section < wanted.sectionCount(); ++section) {
+        if (!found.contentEnd[section]) {
+            const std::string header = HeaderLine(wanted.sectionName(section)) + std::string(LineEnd);
+            edits.push_back({bytes_.size(), bytes_.size(), header + newLines[section], true});
+        }
+    }
+    if (!edits.empty()) {
+        bytes_ = Apply(bytes_, std::move(edits));
+        changed_ = true;
+    }
+    return true;
+}
+
+bool IniDocument::write(std::string_view section, std::string_view key, std::string_view value)
+{
+    const IniItem item{section, key, value};
+    return write({&item, 1});
+}

@@ -1,0 +1,63 @@
+// An INI file held in memory as its bytes, read and written key by key the
+// way the Windows private-profile functions do it, so that files stay
+// interchangeable with Windows programs.
+//
+// Lines end in LF or CR LF; the last one may have no end. A header is a line
+// whose first non-blank byte is "[" and that holds a "]": the section name
+// lies between them, and whatever follows the "]" is ignored. Any other line
+// that holds a "=" is a key: its name before the first "=", its value after
+// it. Lines without "=" are no keys, and ";" or "#" start no comment. Keys
+// above the first header belong to no section.
+//
+// Names compare without their surrounding blanks (space, tab, CR, VT, FF) and
+// without regard to ASCII letter case. Where a section stands twice, or a key
+// twice within a section, only the first occurrence is read and written.
+// Values are bytes; no character set is assumed.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One key of a call: the text is the default of a read, the value of a write.
+struct IniItem {
+    std::string_view section, key, text;
+};
+
+class IniDocument {
+public:
+    explicit IniDocument(std::string bytes = {});
+
+    // The values of the items' keys, in the items' order, found in one pass
+    // over the document. A value comes without its surrounding blanks, and
+    // then without one pair of matching double or single quotes around it;
+    // a key with nothing behind its "=" gives "". A missing section or key
+    // gives the item's default without its trailing blanks.
+    std::vector<std::string> read(std::span<const IniItem> items) const;
+    std::string read(std::string_view section, std::string_view key,
+                     std::string_view defaultValue) const;
+
+    // Writes the items in one pass, with the result of writing them one after
+    // another in order. An existing key keeps its line up to and including
+    // the "=", and its line end; only what follows the "=" is replaced, and
+    // not at all when it already is the value. A missing key becomes a line
+    // after the last non-blank line of its section; a missing section is
+    // added after the last line of the document, with no blank line before
+    // it, or replaces a document that holds nothing but blanks. New lines end
+    // in CR LF. A value is written as it stands, leading blanks included.
+    // Refuses all items, and changes nothing, when one would not read back:
+    // a line break in any of its texts, or a name that would not read as
+    // itself ("=" in a key, "]" in a section, blanks around a name).
+    bool write(std::span<const IniItem> items);
+    bool write(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::string& bytes() const { return bytes_; }
+    // True once a write has changed the bytes.
+    bool changed() const { return changed_; }
+
+private:
+    std::string bytes_;
+    bool changed_ = false;
+};

@@ -1,0 +1,88 @@
+#include "profile.h"
+
+#include "ini_file.h"
+
+#include <vector>
+
+const std::array<ProfileKey, 54> ProfileKeys = {{
+    {"COM", "ComName", "cbox_com", "com1"},
+    {"TEL", "own", "edt_own", ""},
+    {"TEL", "key1", "edt_key1", ""},
+    {"TEL", "key2", "edt_key2", ""},
+    {"TEL", "key3", "edt_key3", ""},
+    {"TEL", "gsms1", "edt_gsms1", ""},
+    {"TEL", "gsms2", "edt_gsms2", ""},
+    {"TEL", "gsms3", "edt_gsms3", ""},
+    {"TEL", "call1", "edt_call1", ""},
+    {"TEL", "call2", "edt_call2", ""},
+    {"TEL", "call3", "edt_call3", ""},
+    {"TEL", "call4", "edt_call4", ""},
+    {"TEL", "call5", "edt_call5", ""},
+    {"HFQ", "h1", "edt_h1", ""},
+    {"HFQ", "h2", "edt_h2", ""},
+    {"HFQ", "h3", "edt_h3", ""},
+    {"WDT", "wdt1", "edt_wdt1", ""},
+    {"WDT", "wdt2", "edt_wdt2", ""},
+    {"WDT", "wdt3", "edt_wdt3", ""},
+    {"WDT", "wdt4", "edt_wdt4", ""},
+    {"JFQ", "m1", "edt_m1", ""},
+    {"JFQ", "m2", "edt_m2", ""},
+    {"JFQ", "m3", "edt_m3", ""},
+    {"DAC", "d1", "edt_d1", ""},
+    {"DAC", "d2", "edt_d2", ""},
+    {"DAC", "d3", "edt_d3", ""},
+    {"OTH", "r1", "edt_r1", ""},
+    {"OTH", "r2", "edt_r2", ""},
+    {"SYS", "mm", "edt_mm", "9517"},
+    {"SYS", "gkh1", "edt_gkh1", "8"},
+    {"SYS", "gkh2", "edt_gkh2", "8"},
+    {"SYS", "gkh3", "edt_gkh3", "8"},
+    {"SYS", "gkh4", "edt_gkh4", "8"},
+    {"SYS", "gkf1", "edt_gkf1", "0"},
+    {"SYS", "gkf2", "edt_gkf2", "0"},
+    {"SYS", "gkf3", "edt_gkf3", "0"},
+    {"SYS", "gkf4", "edt_gkf4", "0"},
+    {"SYS", "gjh1", "edt_gjh1", "8"},
+    {"SYS", "gjh2", "edt_gjh2", "8"},
+    {"SYS", "gjh3", "edt_gjh3", "8"},
+    {"SYS", "gjh4", "edt_gjh4", "8"},
+    {"SYS", "gjf1", "edt_gjf1", "0"},
+    {"SYS", "gjf2", "edt_gjf2", "0"},
+    {"SYS", "gjf3", "edt_gjf3", "0"},
+    {"SYS", "gjf4", "edt_gjf4", "0"},
+    {"SYS", "dsh1", "edt_dsh1", "8"},
+    {"SYS", "dsh2", "edt_dsh2", "8"},
+    {"SYS", "dsh3", "edt_dsh3", "8"},
+    {"SYS", "dsh4", "edt_dsh4", "8"},
+    {"SYS", "dsf1", "edt_dsf1", "0"},
+    {"SYS", "dsf2", "edt_dsf2", "0"},
+    {"SYS", "dsf3", "edt_dsf3", "0"},
+    {"SYS", "dsf4", "edt_dsf4", "0"},
+    {"SYS", "xjsj", "edt_xjsj", "24"},
+}};
+
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form)
+{
+    std::vector<std::string> texts;
+    for (const ProfileKey& row : ProfileKeys)
+        texts.push_back(form.text(row.control));
+    std::vector<IniItem> items;
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
+        items.push_back({ProfileKeys[i].section, ProfileKeys[i].key, texts[i]});
+    return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
+        // The names are fixed, so only a line break in a text is refused.
+        if (!document.write(items))
+            return "a field holds a line break";
+        return std::nullopt;
+    });
+}
+
+void LoadProfile(const std::string& fileName, FormFields& form)
+{
+    std::vector<IniItem> items;
+    for (const ProfileKey& row : ProfileKeys)
+        items.push_back({row.section, row.key, row.defaultValue});
+    const std::vector<std::string> texts = LoadIniFile(fileName).read(items);
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
+        form.setText(ProfileKeys[i].control, texts[i]);
+}

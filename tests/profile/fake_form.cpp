@@ -1,0 +1,84 @@
+#include "fake_form.h"
+
+#include "memory_map.h"
+#include "number.h"
+#include "profile.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::string_view LifeSignText =
+    "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.";
+
+const std::map<std::string_view, std::string_view> StartTexts = {
+    {"cbox_com", "com3"},
+    {"edt_mm", "9517"},
+    {"edt_xjsj", "24"},
+    {"edt_h1", "#####"},
+    {"edt_h2", "#####"},
+    {"edt_h3", "#####"},
+    {"edt_wdt1", " Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil."},
+    {"edt_wdt2", LifeSignText},
+    {"edt_wdt3", LifeSignText},
+    {"edt_wdt4", LifeSignText},
+    {"edt_m1", "Alarmknapp 1 ber om hjelp"},
+    {"edt_m2", "Alarmknapp 2 ber om hjelp"},
+    {"edt_m3", "Alarmknapp 3 ber om hjelp"},
+    {"edt_d1", "Nettbortfall i mer enn 30 min."},
+    {"edt_d2", "Nett tilbake.  Nett ok."},
+    {"edt_d3", "Lavt batteri varsling!"},
+    {"edt_r1", "SOS Alarmknapp ber om hjelp!"},
+    {"edt_r2", "Omsorgsvarsel er i drift og alt er ok."},
+};
+
+bool IsTimeEdit(std::string_view control)
+{
+    const MapField* field = FindField(control);
+    return field && (field->upperBound == HourBound || field->upperBound == MinuteBound);
+}
+
+} // namespace
+
+FakeForm FakeForm::FreshWindow()
+{
+    FakeForm form;
+    for (const ProfileKey& row : ProfileKeys) {
+        const auto start = StartTexts.find(row.control);
+        const std::string_view text = start != StartTexts.end() ? start->second
+                                      : IsTimeEdit(row.control) ? "00"
+                                                                : "";
+        form.texts_.emplace(row.control, text);
+    }
+    return form;
+}
+
+std::string FakeForm::text(std::string_view control) const
+{
+    const auto it = texts_.find(control);
+    return it != texts_.end() ? it->second : std::string();
+}
+
+void FakeForm::setText(std::string_view control, const std::string& text)
+{
+    auto it = texts_.find(control);
+    if (it == texts_.end())
+        it = texts_.emplace(std::string(control), std::string()).first;
+    else if (it->second == text)
+        return;
+    it->second = text;
+    if (const MapField* field = FindField(control); field && field->upperBound > 0)
+        clamp(control, field->upperBound);
+}
+
+// As the window's change handler: it runs again, nested, on each text it sets.
+void FakeForm::clamp(std::string_view control, int bound)
+{
+    if (text(control).empty())
+        setText(control, "0");
+    const auto number = ParseNumber(text(control));
+    if (!number)
+        setText(control, "0");
+    else if (*number > bound)
+        setText(control, std::to_string(bound));
+}

@@ -1,0 +1,242 @@
+#include "profile.h"
+
+#include "fake_form.h"
+#include "ini_file.h"
+#include "memory_map.h"
+#include "test_files.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::ptrdiff_t FilesIn(const std::filesystem::path& folder)
+{
+    using std::filesystem::directory_iterator;
+    return std::distance(directory_iterator(folder), directory_iterator());
+}
+
+class Profile : public FolderTest {};
+
+TEST_F(Profile, SavedFromFreshWindowEqualsExample)
+{
+    const std::string file = path("fresh.sf");
+    ASSERT_EQ(SaveProfile(file, FakeForm::FreshWindow()), std::nullopt);
+    EXPECT_EQ(FileBytes(file), FileBytes(Fixture("fresh_window.sf")));
+}
+
+TEST_F(Profile, SavingTwiceLeavesOneLinePerKeyWithTheSecondValues)
+{
+    const std::string file = path("twice.sf");
+    FakeForm form = FakeForm::FreshWindow();
+    ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+    form.setText("cbox_com", "/dev/ttyUSB0");
+    form.setText("edt_call5", "+4712345678");
+    form.setText("edt_xjsj", "");
+    ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+
+    const std::string intoNewFile = path("once.sf");
+    ASSERT_EQ(SaveProfile(intoNewFile, form), std::nullopt);
+    EXPECT_EQ(FileBytes(file), FileBytes(intoNewFile));
+    EXPECT_NE(FileBytes(file).find("\r\nxjsj=0\r\n"), std::string::npos);
+}
+
+TEST_F(Profile, SavingTheSameFieldsAgainLeavesTheFileUntouched)
+{
+    const std::string file = path("same.sf");
+    ASSERT_EQ(SaveProfile(file, FakeForm::FreshWindow()), std::nullopt);
+    const auto before = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, before - std::chrono::hours(1));
+
+    ASSERT_EQ(SaveProfile(file, FakeForm::FreshWindow()), std::nullopt);
+    EXPECT_EQ(std::filesystem::last_write_time(file), before - std::chrono::hours(1));
+}
+
+TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
+{
+    const std::string file = path("other.sf");
+    PutFile(file, "; written by hand\r\n"
+                  "[Extra]\r\nfoo = bar\r\n\r\n"
+                  "[sys]\r\nMM=1111\r\nnote=keep\r\n\r\n"
+                  "[Last]\r\nz=1");
+    const FakeForm form = FakeForm::FreshWindow();
+    ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+
+    const std::string saved = FileBytes(file);
+    EXPECT_TRUE(saved.starts_with("; written by hand\r\n"
+                                  "[Extra]\r\nfoo = bar\r\n\r\n"
+                                  "[sys]\r\nMM=9517\r\nnote=keep\r\ngkh1=00\r\n"))
+        << saved;
+    EXPECT_NE(saved.find("xjsj=24\r\n\r\n[Last]\r\nz=1\r\n[COM]\r\nComName=com3\r\n[TEL]\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(ReadIniString(file, "Extra", "foo", "-"), "bar");
+
+    FakeForm loaded;
+    LoadProfile(file, loaded);
+    for (const ProfileKey& row : ProfileKeys) {
+        SCOPED_TRACE(row.control);
+        if (row.control != "edt_wdt1") {
+            EXPECT_EQ(loaded.text(row.control), form.text(row.control));
+        }
+    }
+}
+
+TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
+{
+    const std::string file = path("round.sf");
+    const FakeForm saved = FakeForm::FreshWindow();
+    ASSERT_EQ(SaveProfile(file, saved), std::nullopt);
+
+    FakeForm loaded;
+    LoadProfile(file, loaded);
+    for (const ProfileKey& row : ProfileKeys) {
+        SCOPED_TRACE(row.control);
+        const std::string expected = row.control == "edt_wdt1" ? saved.text(row.control).substr(1)
+                                                               : saved.text(row.control);
+        EXPECT_EQ(loaded.text(row.control), expected);
+    }
+    EXPECT_EQ(loaded.text("edt_wdt1"), "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
+}
+
+TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
+{
+    const std::string names[] = {path("missing.sf"), path("no-folder/p.sf"), folder.string()};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        FakeForm form = FakeForm::FreshWindow();
+        form.setText("edt_own", "+4799999999");
+        form.setText("edt_h1", "alarm");
+        LoadProfile(name, form);
+        for (const ProfileKey& row : ProfileKeys) {
+            SCOPED_TRACE(row.control);
+            const MapField* field = FindField(row.control);
+            const int bound = field ? field->upperBound : 0;
+            const std::string_view expected = row.control == "cbox_com" ? "com1"
+                                              : row.control == "edt_mm" ? "9517"
+                                              : bound == IntervalBound  ? "24"
+                                              : bound == HourBound      ? "8"
+                                              : bound == MinuteBound    ? "0"
+                                                                        : "";
+            EXPECT_EQ(form.text(row.control), expected);
+        }
+    }
+}
+
+TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
+{
+    const std::string longText(300, 'x');
+    const std::string file = path("clamps.sf");
+    PutFile(file, "[COM]\r\nComName=/dev/ttyACM0\r\n"
+                  "[HFQ]\r\nh1=\"Brann i kjelleren\"\r\nh2=" + longText + "\r\n"
+                  "[SYS]\r\nmm=12ab567\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=abc\r\ngjf3=\r\n"
+                  "gkh2=24\r\ngkf2=59\r\ngjh1=  $20\r\ngjf1=-5\r\ndsf1=+\r\n");
+    FakeForm form = FakeForm::FreshWindow();
+    LoadProfile(file, form);
+
+    const std::pair<std::string_view, std::string> expected[] = {
+        {"cbox_com", "/dev/ttyACM0"},
+        {"edt_h1", "Brann i kjelleren"},
+        {"edt_h2", longText},
+        {"edt_mm", "12ab567"},
+        {"edt_gkh1", "24"},
+        {"edt_gkf1", "59"},
+        {"edt_xjsj", "240"},
+        {"edt_dsh2", "0"},
+        {"edt_gjf3", "0"},
+        {"edt_gjh4", "8"},
+        {"edt_gkh2", "24"},
+        {"edt_gkf2", "59"},
+        {"edt_gjh1", "24"},
+        {"edt_gjf1", "-5"},
+        {"edt_dsf1", "0"},
+    };
+    for (const auto& [control, text] : expected) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(form.text(control), text);
+    }
+}
+
+// A save that cannot be completed leaves whatever stood at the name as it was.
+TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
+{
+    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
+    PutFile(path("plain-file"), oldProfile);
+    std::filesystem::create_directory(path("a-folder"));
+    PutFile(path("a-folder/inside.sf"), oldProfile);
+
+    const struct {
+        std::string fileName;
+        std::string reason;
+    } cases[] = {
+        {path("missing-folder/p.sf"), "No such file or directory"},
+        {path("plain-file/p.sf"), "Not a directory"},
+        {path("a-folder"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        EXPECT_EQ(SaveProfile(c.fileName, FakeForm::FreshWindow()), c.reason);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("missing-folder")));
+    EXPECT_EQ(FileBytes(path("plain-file")), oldProfile);
+    EXPECT_EQ(FileBytes(path("a-folder/inside.sf")), oldProfile);
+    EXPECT_EQ(FilesIn(folder), 2);
+}
+
+TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
+{
+    const std::string file = path("old.sf");
+    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
+    PutFile(file, oldProfile);
+
+    // A file size limit stops the writing part-way, as a full disk would.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = SaveProfile(file, FakeForm::FreshWindow());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, "File too large");
+    EXPECT_EQ(FileBytes(file), oldProfile);
+    EXPECT_EQ(FilesIn(folder), 1) << "temporary file left";
+}
+
+TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
+{
+    const std::string file = path("old.sf");
+    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
+    PutFile(file, oldProfile);
+    FakeForm form = FakeForm::FreshWindow();
+    form.setText("edt_r2", "ok\r\n[SYS]\r\nmm=0000");
+
+    EXPECT_EQ(SaveProfile(file, form), "a field holds a line break");
+    EXPECT_EQ(FileBytes(file), oldProfile);
+}
+
+TEST_F(Profile, SaveIntoAReadOnlyFileKeepsIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    const std::string file = path("read-only.sf");
+    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
+    PutFile(file, oldProfile);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+
+    EXPECT_EQ(SaveProfile(file, FakeForm::FreshWindow()), "Permission denied");
+    EXPECT_EQ(FileBytes(file), oldProfile);
+}
+
+} // namespace
