@@ -1,0 +1,20 @@
+// kv73sim: a simulated alarm unit on a pseudo-terminal, for running and
+// testing the configuration tool without a unit on the desk.
+#include "options.h"
+#include "simulator.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    if (parsed.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "kv73sim: %s\nTry 'kv73sim --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    return RunSimulator(*parsed.options);
+}

@@ -1,0 +1,34 @@
+// The command line of kv73sim.
+#pragma once
+
+#include "faults.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr int LineBaud = 38400;
+
+struct SimOptions {
+    std::string linkPath;
+    std::string memoryFile;   // empty: the memory lives for this run only
+    std::string logTarget;    // empty: no log; "-": standard error
+    // Connect requests ignored before the unit switches itself on; empty:
+    // only SIGUSR1 switches it on.
+    std::optional<int> beaconsBeforeOn = 0;
+    int baud = 0;             // 0: replies unpaced
+    std::vector<Fault> faults;
+};
+
+struct ParsedCommandLine {
+    std::optional<SimOptions> options;  // empty: see help, or error
+    bool help = false;
+    std::string error;
+};
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+std::string HelpText();
+
+// $XDG_RUNTIME_DIR/kv73sim, or /tmp/kv73sim-$USER without a runtime folder.
+std::string DefaultLinkPath();

@@ -1,0 +1,81 @@
+#include "pty_port.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+bool MakeRaw(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B38400);
+    cfsetospeed(&tio, B38400);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+std::string ReadLink(const std::string& path)
+{
+    char target[256];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool IsSymlink(const std::string& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+PtyPort::~PtyPort()
+{
+    if (!linkPath_.empty() && ReadLink(linkPath_) == slaveName_)
+        unlink(linkPath_.c_str());
+    if (slave_ >= 0)
+        close(slave_);
+    if (master_ >= 0)
+        close(master_);
+}
+
+bool PtyPort::Open(const std::string& linkPath, std::string& error)
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        error = Reason("pseudo-terminal");
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) {
+        error = Reason("pseudo-terminal");
+        return false;
+    }
+    slaveName_ = name;
+    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0 || !MakeRaw(slave_)) {
+        error = Reason(slaveName_);
+        return false;
+    }
+
+    if (IsSymlink(linkPath))
+        unlink(linkPath.c_str());
+    if (symlink(name, linkPath.c_str()) != 0) {
+        error = Reason(linkPath);
+        return false;
+    }
+    linkPath_ = linkPath;
+    return true;
+}
