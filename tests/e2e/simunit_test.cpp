@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -156,6 +157,20 @@ TEST_F(SimUnitTest, KeepsAnsweringWhenTheClientReopensThePort)
         ASSERT_TRUE(port_->IsOpen());
         Connect();
     }
+}
+
+TEST_F(SimUnitTest, BytesLeftUnreadAreLostWhenTheClientCloses)
+{
+    Start({"--delay=2:100"});
+    Connect();
+    port_->Send(Prepare(0));      // answered at once, never read
+    port_->Send(Prepare(0x200));  // answered when the client has gone
+    std::this_thread::sleep_for(milliseconds(20));
+    port_.reset();
+    std::this_thread::sleep_for(milliseconds(150));
+    port_.emplace(Link());
+    EXPECT_TRUE(port_->Read(0).empty());
+    Connect();
 }
 
 TEST_F(SimUnitTest, MemorySurvivesARestartThroughItsFile)

@@ -1,22 +1,7 @@
-// The log of everything the unit receives and sends, one line per event:
-//
-//   <µs> <event> key=value ...
-//
-// <µs> is the monotonic clock in microseconds (CLOCK_MONOTONIC, the same
-// clock other programs on the machine read). Events:
-//   start   link= pty= baud=  (baud 0: replies unpaced)
-//   on      by=start|beacons|signal
-//   off     by=stop-after
-//   rx      first= len= bytes= and one of req=K, connect=N, ignored
-//           a verified frame; <µs> is when its last byte was read, first=
-//           when its first byte was read
-//   tx      first= len= bytes= [fault=...]
-//           a reply; <µs> is when its last byte was written, first= when
-//           its first byte was written
-//   stray   first= len= bytes=    bytes sent before a reply
-//   drop    len= bytes= fault=... a reply not sent
-//   exit
-// bytes= is the frame in hexadecimal, two digits a byte, no spaces.
+// The log of everything the unit receives and sends: one line per event,
+// "<µs> <event> key=value...", the time in microseconds on CLOCK_MONOTONIC.
+// The events and their fields are listed in the help text (options.cpp),
+// which is where users of the log read them.
 #pragma once
 
 #include "frame.h"

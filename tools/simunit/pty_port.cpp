@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ PtyPort::~PtyPort()
 {
     if (!linkPath_.empty() && ReadLink(linkPath_) == slaveName_)
         unlink(linkPath_.c_str());
+    if (watch_ >= 0)
+        close(watch_);
     if (slave_ >= 0)
         close(slave_);
     if (master_ >= 0)
@@ -70,6 +73,12 @@ bool PtyPort::Open(const std::string& linkPath, std::string& error)
         return false;
     }
 
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
+        error = Reason("watching " + slaveName_);
+        return false;
+    }
+
     if (IsSymlink(linkPath))
         unlink(linkPath.c_str());
     if (symlink(name, linkPath.c_str()) != 0) {
@@ -78,4 +87,12 @@ bool PtyPort::Open(const std::string& linkPath, std::string& error)
     }
     linkPath_ = linkPath;
     return true;
+}
+
+void PtyPort::DropUnreadBytes()
+{
+    alignas(inotify_event) char events[4096];
+    while (read(watch_, events, sizeof events) > 0) {
+    }
+    tcflush(slave_, TCIFLUSH);
 }

@@ -2,6 +2,11 @@
 // through a symbolic link to its slave device. The port keeps a slave
 // descriptor of its own, so its master never sees a hang-up while no client
 // has the port open, and a client may close and reopen it at will.
+//
+// As on a real serial line, bytes the unit sends are lost when no client is
+// listening: what a client leaves unread when it closes the port, and what is
+// sent while no client has it open, is dropped when a client opens or closes
+// the port.
 #pragma once
 
 #include <string>
@@ -19,11 +24,16 @@ public:
     bool Open(const std::string& linkPath, std::string& error);
 
     int Master() const { return master_; }
+    // Readable when a client has opened or closed the port.
+    int ClientWatch() const { return watch_; }
+    // Takes the events of ClientWatch() and drops the bytes no client read.
+    void DropUnreadBytes();
     const std::string& SlaveName() const { return slaveName_; }
 
 private:
     int master_ = -1;
     int slave_ = -1;
+    int watch_ = -1;
     std::string slaveName_;
     std::string linkPath_;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ std::string FaultField(const Reply& reply)
 
 class Simulator {
 public:
-    Simulator(const SimOptions& options, SimulatedUnit& unit, const PtyPort& port, FrameLog& log)
+    Simulator(const SimOptions& options, SimulatedUnit& unit, PtyPort& port, FrameLog& log)
         : options_(options), unit_(unit), port_(port), log_(log),
           line_(port.Master(), options.baud, stopSignal)
     {
@@ -95,7 +96,7 @@ private:
 
     const SimOptions& options_;
     SimulatedUnit& unit_;
-    const PtyPort& port_;
+    PtyPort& port_;
     FrameLog& log_;
     LineWriter line_;
     FrameReceiver receiver_;
@@ -104,19 +105,25 @@ private:
 
 void Simulator::Run()
 {
-    pollfd fds[] = {{port_.Master(), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    // The client's opening and closing is taken before its bytes, so that
+    // what it sends after opening is answered after the old bytes are gone.
+    pollfd fds[] = {
+        {port_.ClientWatch(), POLLIN, 0}, {port_.Master(), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    auto& [client, master, wake] = fds;
     while (!stopSignal) {
         if (onButton) {
             onButton = 0;
             PressOnButton();
         }
-        if (poll(fds, 2, -1) < 0)
+        if (poll(fds, std::size(fds), -1) < 0)
             continue;
-        if (fds[1].revents)
+        if (wake.revents)
             DrainWakePipe();
-        if (fds[0].revents & POLLIN)
+        if (client.revents)
+            port_.DropUnreadBytes();
+        if (master.revents & POLLIN)
             ReadPort();
-        else if (fds[0].revents)  // not expected while the port holds its slave open
+        else if (master.revents)  // not expected while the port holds its slave open
             SleepUntil(MonotonicNow() + 50 * NanosPerMilli, stopSignal);
     }
 }
@@ -162,7 +169,7 @@ void Simulator::TakeFrame(const FrameRecord& frame, Nanos first, Nanos last)
 
 void Simulator::Send(const Reply& reply, Nanos notBefore)
 {
-    Nanos start = std::max(notBefore, MonotonicNow()) + reply.delayMs * NanosPerMilli;
+    const Nanos start = std::max(notBefore, MonotonicNow()) + reply.delayMs * NanosPerMilli;
     if (!reply.stray.empty()) {
         const std::optional<Sent> sent = line_.Write(reply.stray, start);
         if (!sent)
@@ -170,7 +177,7 @@ void Simulator::Send(const Reply& reply, Nanos notBefore)
         log_.Frame(sent->last, "stray", sent->first, reply.stray);
     }
     if (reply.dropped) {
-        const Nanos now = std::max(start, MonotonicNow());
+        const Nanos now = MonotonicNow();
         log_.Frame(now, "drop", now, reply.frame, FaultField(reply));
         return;
     }
