@@ -1,6 +1,6 @@
-// An INI file held in memory as its bytes, read and written key by key the
-// way the Windows private-profile functions do it, so that files stay
-// interchangeable with Windows programs.
+// An INI file held in memory as its bytes, whose keys are read and written
+// the way the Windows private-profile functions read and write them, so that
+// files stay interchangeable with Windows programs.
 //
 // Lines end in LF or CR LF; the last one may have no end. A header is a line
 // whose first non-blank byte is "[" and that holds a "]": the section name

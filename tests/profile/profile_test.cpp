@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -110,7 +111,9 @@ TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
 
 TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
 {
-    const std::string names[] = {path("missing.sf"), path("no-folder/p.sf"), folder.string()};
+    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
+    const std::string names[] = {path("missing.sf"), path("no-folder/p.sf"), folder.string(),
+                                 path("fifo.sf")};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         FakeForm form = FakeForm::FreshWindow();
@@ -173,6 +176,8 @@ TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
     PutFile(path("plain-file"), oldProfile);
     std::filesystem::create_directory(path("a-folder"));
     PutFile(path("a-folder/inside.sf"), oldProfile);
+    std::filesystem::create_symlink("loop.sf", path("loop.sf"));
+    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
 
     const struct {
         std::string fileName;
@@ -181,6 +186,8 @@ TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
         {path("missing-folder/p.sf"), "No such file or directory"},
         {path("plain-file/p.sf"), "Not a directory"},
         {path("a-folder"), "Is a directory"},
+        {path("loop.sf"), "Too many levels of symbolic links"},
+        {path("fifo.sf"), "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
@@ -189,7 +196,9 @@ TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
     EXPECT_FALSE(std::filesystem::exists(path("missing-folder")));
     EXPECT_EQ(FileBytes(path("plain-file")), oldProfile);
     EXPECT_EQ(FileBytes(path("a-folder/inside.sf")), oldProfile);
-    EXPECT_EQ(FilesIn(folder), 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("loop.sf")));
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.sf")));
+    EXPECT_EQ(FilesIn(folder), 4);
 }
 
 TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
