@@ -1,6 +1,6 @@
 #include "form_conversion.h"
 
-#include "map_form.h"
+#include "fake_form.h"
 #include "memory_map.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
         return std::string(image.begin() + from, image.begin() + to);
     }
 
-    MapForm form;
+    FakeForm form = FakeForm::FreshWindow();
     SettingsImage image{};
 };
 
@@ -77,12 +77,12 @@ TEST_F(FormConversion, TextsFillTheirFieldsWholeOrNotAtAll)
 {
     const std::string phone20(20, '7');
     const std::string sms64(64, 'a');
-    form.texts["edt_own"] = phone20;
-    form.texts["edt_key1"] = "+4712345678";
-    form.texts["edt_key2"] = std::string(21, '5');   // too long: skipped
-    form.texts["edt_wdt1"] = sms64;
-    form.texts["edt_wdt2"] = "kort";
-    form.texts["edt_r2"] = std::string(65, 'b');     // too long: skipped
+    form.setRaw("edt_own", phone20);
+    form.setRaw("edt_key1", "+4712345678");
+    form.setRaw("edt_key2", std::string(21, '5'));   // too long: skipped
+    form.setRaw("edt_wdt1", sms64);
+    form.setRaw("edt_wdt2", "kort");
+    form.setRaw("edt_r2", std::string(65, 'b'));     // too long: skipped
     FormToImage(form, image);
 
     EXPECT_EQ(Bytes(512, 532), phone20);
@@ -93,7 +93,7 @@ TEST_F(FormConversion, TextsFillTheirFieldsWholeOrNotAtAll)
     EXPECT_EQ(Bytes(1088, 1092), "kort");
     EXPECT_EQ(Bytes(3136, 3200), std::string(64, '\xFF'));
 
-    MapForm back;
+    FakeForm back = FakeForm::FreshWindow();
     ImageToForm(image, back);
     EXPECT_EQ(back.text("edt_own"), phone20);
     EXPECT_EQ(back.text("edt_key1"), "+4712345678");
@@ -118,7 +118,7 @@ TEST_F(FormConversion, ByteFieldsStoreTheLowEightBits)
         {"edt_dsf4", "$1F", 27, 0x1F},
     };
     for (const Row& row : rows)
-        form.texts[row.control] = row.text;
+        form.setRaw(row.control, row.text);
     FormToImage(form, image);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control);
@@ -128,8 +128,8 @@ TEST_F(FormConversion, ByteFieldsStoreTheLowEightBits)
 
 TEST_F(FormConversion, AByteFieldThatIsNoNumberEndsTheConversionThere)
 {
-    form.texts["edt_gkh3"] = "abc";  // offset 8
-    form.texts["edt_gkh1"] = "5";
+    form.setRaw("edt_gkh3", "abc");  // offset 8
+    form.setRaw("edt_gkh1", "5");
     FormToImage(form, image);
     EXPECT_EQ(image[4], 5);
     EXPECT_EQ(image[7], 0);
@@ -139,13 +139,13 @@ TEST_F(FormConversion, AByteFieldThatIsNoNumberEndsTheConversionThere)
 
 TEST_F(FormConversion, ALongPasswordIsNeverWrittenPastItsField)
 {
-    form.texts["edt_mm"] = "123456";
+    form.setRaw("edt_mm", "123456");
     EXPECT_TRUE(PasswordTooLong(form));
     FormToImage(form, image);
     EXPECT_EQ(Bytes(0, 4), std::string(4, '\xFF'));
     EXPECT_EQ(image[4], 0x00);
 
-    form.texts["edt_mm"] = "1234";
+    form.setRaw("edt_mm", "1234");
     EXPECT_FALSE(PasswordTooLong(form));
 }
 

@@ -3,7 +3,7 @@
 // an optional hook, to play events that arrive while a box is open).
 #pragma once
 
-#include "map_form.h"
+#include "fake_form.h"
 #include "transfer_host.h"
 
 #include <functional>
@@ -61,7 +61,7 @@ public:
         }
     }
 
-    MapForm form;
+    FakeForm form = FakeForm::FreshWindow();
     bool portOpens = true;
     bool portOpen = false;
     bool portOpenAtMessage = false;

@@ -122,7 +122,7 @@ private:
 
 TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
 {
-    host.form.texts["edt_own"] = "+4799999999";
+    host.form.setRaw("edt_own", "+4799999999");
     StartAndConnect(true);
 
     EXPECT_EQ(unit.requests, DownloadRequests());
@@ -258,7 +258,7 @@ TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
 TEST_F(TransferTest, PortThatCannotBeOpened)
 {
     host.portOpens = false;
-    host.form.texts["cbox_com"] = " \tcom7 ";
+    host.form.setRaw("cbox_com", " \tcom7 ");
     engine.btn_loadClick();
     EXPECT_EQ(host.openedNames, std::vector<std::string>{"com7"});
     EXPECT_EQ(host.status, StatusComError);
@@ -271,7 +271,7 @@ TEST_F(TransferTest, PortThatCannotBeOpened)
 
 TEST_F(TransferTest, ATooLongPasswordStopsTheDownloadBeforeAnythingIsSent)
 {
-    host.form.texts["edt_mm"] = "95170";
+    host.form.setRaw("edt_mm", "95170");
     engine.btn_downClick();
     EXPECT_EQ(host.status, StatusPasswordTooLong);
     EXPECT_TRUE(host.openedNames.empty());

@@ -16,6 +16,8 @@ public:
 
     std::string text(std::string_view control) const override;
     void setText(std::string_view control, const std::string& text) override;
+    // Sets a text without the clamp, as no window edit would hold it.
+    void setRaw(std::string_view control, const std::string& text);
 
 private:
     void clamp(std::string_view control, int bound);

@@ -2,7 +2,6 @@
 
 #include "memory_map.h"
 #include "number.h"
-#include "profile.h"
 
 #include <utility>
 
@@ -43,12 +42,13 @@ bool IsTimeEdit(std::string_view control)
 FakeForm FakeForm::FreshWindow()
 {
     FakeForm form;
-    for (const ProfileKey& row : ProfileKeys) {
-        const auto start = StartTexts.find(row.control);
+    form.texts_.emplace("cbox_com", StartTexts.at("cbox_com"));
+    for (const MapField& field : MemoryMap) {
+        const auto start = StartTexts.find(field.control);
         const std::string_view text = start != StartTexts.end() ? start->second
-                                      : IsTimeEdit(row.control) ? "00"
-                                                                : "";
-        form.texts_.emplace(row.control, text);
+                                      : IsTimeEdit(field.control) ? "00"
+                                                                  : "";
+        form.texts_.emplace(field.control, text);
     }
     return form;
 }
@@ -69,6 +69,11 @@ void FakeForm::setText(std::string_view control, const std::string& text)
     it->second = text;
     if (const MapField* field = FindField(control); field && field->upperBound > 0)
         clamp(control, field->upperBound);
+}
+
+void FakeForm::setRaw(std::string_view control, const std::string& text)
+{
+    texts_[std::string(control)] = text;
 }
 
 // As the window's change handler: it runs again, nested, on each text it sets.
