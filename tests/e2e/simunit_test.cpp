@@ -1,6 +1,7 @@
 // kv73sim as the tool meets it: a child process answering through its
 // pseudo-terminal, with replies checked byte for byte.
 #include "sim_client.h"
+#include "sim_log.h"
 
 #include <gtest/gtest.h>
 
@@ -361,34 +362,6 @@ TEST_F(SimUnitTest, StopAfterFallsSilentUntilSwitchedOnAgain)
     sim_->Signal(SIGUSR1);
     EXPECT_EQ(BeaconUntilAnswered(), ConnectAccepted);
     EXPECT_EQ(Exchange(Prepare(0x400), 7), PageAccepted[2]);
-}
-
-// One line of the simulator's log.
-struct LogLine {
-    long long time = 0;
-    std::string event;
-    std::map<std::string, std::string> fields;
-
-    long long Number(const std::string& key) const { return std::stoll(fields.at(key)); }
-};
-
-std::vector<LogLine> ReadLog(const std::string& path)
-{
-    std::vector<LogLine> lines;
-    std::ifstream file(path);
-    std::string text;
-    while (std::getline(file, text)) {
-        std::istringstream words(text);
-        LogLine line;
-        words >> line.time >> line.event;
-        for (std::string field; words >> field;) {
-            const std::size_t equals = field.find('=');
-            line.fields[field.substr(0, equals)] =
-                equals == std::string::npos ? "" : field.substr(equals + 1);
-        }
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST_F(SimUnitTest, LogsEveryFrameWithTheTimesOfItsFirstAndLastByte)
