@@ -1,0 +1,144 @@
+#include "serial_port.h"
+
+#include "port_name.h"
+
+#include <QFile>
+#include <QScopedValueRollback>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// QSerialPort reports "permission denied" and "held by another program" with
+// the same code; only the device's access rights tell them apart.
+bool AccessDenied(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+QString OpenFailureReason(const QSerialPort& port, const QString& path)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("There is no serial port %1; check the port name and that the "
+                              "cable is plugged in.").arg(path);
+    case QSerialPort::PermissionError:
+        if (AccessDenied(path))
+            return QStringLiteral("Permission to use %1 is denied; add your user to the dialout "
+                                  "group (sudo usermod -aG dialout $USER), then log out and in "
+                                  "again.").arg(path);
+        return QStringLiteral("%1 is in use by another program; close that program and try "
+                              "again.").arg(path);
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("%1 is not a serial port; choose the port the unit is cabled "
+                              "to.").arg(path);
+    default:
+        return QStringLiteral("%1 cannot be opened (%2); check the port name.")
+            .arg(path, port.errorString());
+    }
+}
+
+bool EndsTheSession(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ReadError || error == QSerialPort::WriteError
+        || error == QSerialPort::ResourceError;
+}
+
+}  // namespace
+
+SerialPort::SerialPort(QObject* parent)
+    : QObject(parent), port_(this)
+{
+    port_.setBaudRate(QSerialPort::Baud38400);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::takeIncoming);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+}
+
+bool SerialPort::open(const QString& name, QString& reason)
+{
+    close();
+    const QString path = PortDevicePath(name);
+    if (path.isEmpty()) {
+        reason = QStringLiteral("No port is named; type or choose the port the unit is cabled to.");
+        return false;
+    }
+    // On Unix QSerialPort takes a lock file and sets TIOCEXCL: exclusive use.
+    port_.setPortName(path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        reason = OpenFailureReason(port_, path);
+        return false;
+    }
+    // A pseudo-terminal refuses both; the line works all the same.
+    port_.setDataTerminalReady(true);
+    port_.setRequestToSend(true);
+    port_.clear(QSerialPort::AllDirections);
+    reason.clear();
+    return true;
+}
+
+void SerialPort::close()
+{
+    incoming_.clear();
+    // On a lost device clear() fails too, and its error lands in onError.
+    if (!port_.isOpen() || closing_)
+        return;
+    const QScopedValueRollback guard(closing_, true);
+    // Unwritten bytes would otherwise stay in QSerialPort for a later open,
+    // and a real port's close would wait for the driver to send its buffer.
+    port_.clear(QSerialPort::AllDirections);
+    port_.close();
+}
+
+void SerialPort::write(const QByteArray& bytes)
+{
+    if (port_.isOpen())
+        port_.write(bytes);
+}
+
+bool SerialPort::isOpen() const
+{
+    return port_.isOpen();
+}
+
+// Delivery is posted rather than done here: QSerialPort does not emit
+// readyRead again while a readyRead slot runs, so a chunk slot that runs the
+// event loop from in here would leave later bytes unannounced.
+void SerialPort::takeIncoming()
+{
+    incoming_ += port_.readAll();
+    if (incoming_.isEmpty() || deliveryPosted_)
+        return;
+    deliveryPosted_ = true;
+    QMetaObject::invokeMethod(this, &SerialPort::deliverIncoming, Qt::QueuedConnection);
+}
+
+// Each chunk leaves the queue before it is emitted, so a nested call (from a
+// slot that runs the event loop) carries on with the bytes that follow.
+void SerialPort::deliverIncoming()
+{
+    deliveryPosted_ = false;
+    while (!incoming_.isEmpty()) {
+        const QByteArray chunk = incoming_.first(qMin(incoming_.size(), MaxChunkSize));
+        incoming_.remove(0, chunk.size());
+        emit chunkReceived(chunk);
+    }
+}
+
+// A lost device keeps raising read errors many thousand times a second while
+// QSerialPort stays open; closing at the first one ends that.
+void SerialPort::onError(QSerialPort::SerialPortError error)
+{
+    if (EndsTheSession(error))
+        close();
+}

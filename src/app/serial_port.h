@@ -1,0 +1,49 @@
+// The serial link to the unit: 38400 baud, 8 data bits, no parity, one stop
+// bit, no flow control, opened for exclusive use; every byte passes unchanged.
+//
+// Everything runs on the thread that owns the object. A read, write or
+// resource error while the port is open (an adapter pulled out, the far end
+// of a pseudo-terminal closed) closes the port at once and says nothing more;
+// the caller finds out through the missing replies.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype MaxChunkSize = 256;
+
+    explicit SerialPort(QObject* parent = nullptr);
+
+    // `name` as typed in the port box (see PortDevicePath). Closes first if
+    // open. Asserts DTR and RTS where the device allows it (a pseudo-terminal
+    // refuses; that does not fail the open) and discards pending input and
+    // output. On failure returns false and sets `reason` to a sentence that
+    // says what went wrong and what to do about it.
+    bool open(const QString& name, QString& reason);
+    // Never fails. Drops output not yet written and input not yet delivered.
+    void close();
+    // Queues a copy and returns at once; dropped when the port is closed.
+    void write(const QByteArray& bytes);
+    bool isOpen() const;
+
+signals:
+    // 1 to MaxChunkSize bytes, in arrival order, as soon as they are read.
+    // A slot that runs the event loop may receive the next chunk before it
+    // returns; that chunk always holds later bytes.
+    void chunkReceived(const QByteArray& chunk);
+
+private:
+    void takeIncoming();
+    void deliverIncoming();
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort port_;
+    QByteArray incoming_;
+    bool deliveryPosted_ = false;
+    bool closing_ = false;
+};

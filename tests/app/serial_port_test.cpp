@@ -1,0 +1,343 @@
+// The port against a real pseudo-terminal: the test plays the far end on the
+// master side, with raw line settings so that every byte passes unchanged.
+#include "serial_port.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 3000;
+
+// No period of 256, so that chunks swapped or repeated would show.
+QByteArray RandomBytes(qsizetype size, unsigned seed)
+{
+    std::minstd_rand generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator() >> 8);
+    return bytes;
+}
+
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0)
+            return;
+        ::close(slave);
+        termios raw{};
+        ::tcgetattr(master_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master_, TCSANOW, &raw);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        slavePath_ = QString::fromLocal8Bit(name);
+    }
+    ~PseudoTerminal() { closeMaster(); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ok() const { return !slavePath_.isEmpty(); }
+    const QString& slavePath() const { return slavePath_; }
+    int master() const { return master_; }
+
+    void closeMaster()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+    void send(const QByteArray& bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+            if (n > 0)
+                done += n;
+            else if (errno != EAGAIN)
+                return;
+            else
+                QTest::qWait(1);
+        }
+    }
+
+    // Lets the event loop run (the port writes from it) until `size` bytes
+    // have arrived or the wait is over.
+    QByteArray receive(qsizetype size)
+    {
+        QByteArray got;
+        (void)QTest::qWaitFor([&] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+                got.append(buffer, n);
+            return got.size() >= size;
+        }, kWaitMs);
+        return got;
+    }
+
+private:
+    int master_ = -1;
+    QString slavePath_;
+};
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(QCoreApplication::instance(), nullptr);
+        ASSERT_TRUE(pty.ok());
+        QObject::connect(&port, &SerialPort::chunkReceived,
+                         [this](const QByteArray& chunk) { chunks.push_back(chunk); });
+    }
+
+    void openPort()
+    {
+        QString reason;
+        ASSERT_TRUE(port.open(pty.slavePath(), reason)) << reason.toStdString();
+        EXPECT_TRUE(reason.isEmpty());
+    }
+
+    QByteArray received() const
+    {
+        QByteArray all;
+        for (const QByteArray& chunk : chunks)
+            all += chunk;
+        return all;
+    }
+
+    bool waitForReceived(qsizetype size)
+    {
+        return QTest::qWaitFor([&] { return received().size() >= size; }, kWaitMs);
+    }
+
+    void expectChunksWithinLimits() const
+    {
+        for (const QByteArray& chunk : chunks) {
+            EXPECT_GE(chunk.size(), 1);
+            EXPECT_LE(chunk.size(), SerialPort::MaxChunkSize);
+        }
+    }
+
+    PseudoTerminal pty;
+    SerialPort port;
+    std::vector<QByteArray> chunks;
+};
+
+TEST_F(SerialPortTest, OpensWithTheLineSettingsOfTheUnit)
+{
+    QString reason;
+    ASSERT_TRUE(port.open(" " + pty.slavePath() + "\t\r\n", reason)) << reason.toStdString();
+    EXPECT_TRUE(port.isOpen());
+
+    // On Linux the master reports the slave's settings. A pseudo-terminal
+    // forces 8 data bits and no parity whatever is asked, so those two cannot
+    // be seen here.
+    termios line{};
+    ASSERT_EQ(::tcgetattr(pty.master(), &line), 0);
+    EXPECT_EQ(::cfgetispeed(&line), speed_t(B38400));
+    EXPECT_EQ(::cfgetospeed(&line), speed_t(B38400));
+    EXPECT_EQ(line.c_cflag & (CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+}
+
+TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays)
+{
+    openPort();
+    QByteArray all;
+    for (int value = 0; value < 256; ++value)
+        all += static_cast<char>(value);
+
+    port.write(all.first(100));
+    port.write(all.sliced(100, 56));
+    port.write(all.sliced(156));
+    EXPECT_EQ(pty.receive(all.size()), all);
+
+    pty.send(all);
+    ASSERT_TRUE(waitForReceived(all.size()));
+    EXPECT_EQ(received(), all);
+    expectChunksWithinLimits();
+}
+
+TEST_F(SerialPortTest, BurstArrivesInOrderInChunksOfAtMost256Bytes)
+{
+    openPort();
+    const QByteArray burst = RandomBytes(1000, 3);
+    pty.send(burst);
+    ASSERT_TRUE(waitForReceived(burst.size()));
+    EXPECT_EQ(received(), burst);
+    expectChunksWithinLimits();
+}
+
+// A slot may open a message box or let pending events run; bytes that arrive
+// meanwhile must still be delivered, and after the ones already queued.
+TEST_F(SerialPortTest, ChunksStayInOrderWhenASlotRunsTheEventLoop)
+{
+    const QByteArray first = RandomBytes(1000, 1);
+    const QByteArray second = RandomBytes(700, 5);
+    bool allArrivedWhileNested = false;
+    bool nested = false;
+    QObject::connect(&port, &SerialPort::chunkReceived, [&](const QByteArray&) {
+        if (nested)
+            return;
+        nested = true;
+        pty.send(second);
+        allArrivedWhileNested = waitForReceived(first.size() + second.size());
+    });
+    openPort();
+
+    pty.send(first);
+    ASSERT_TRUE(waitForReceived(first.size() + second.size()));
+    EXPECT_TRUE(allArrivedWhileNested);
+    EXPECT_EQ(received(), first + second);
+    expectChunksWithinLimits();
+}
+
+TEST_F(SerialPortTest, OpenDiscardsInputThatWaitedBeforeIt)
+{
+    pty.send("stale");
+    openPort();
+    pty.send("fresh");
+    ASSERT_TRUE(waitForReceived(5));
+    QTest::qWait(20);
+    EXPECT_EQ(received(), "fresh");
+}
+
+TEST_F(SerialPortTest, CloseDropsQueuedOutputAndLaterWrites)
+{
+    openPort();
+    // Far more than the pseudo-terminal buffers while nobody reads.
+    port.write(RandomBytes(512 * 1024, 2));
+    QTest::qWait(20);
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+    pty.receive(0);  // what reached the far end before the close
+    port.write("late");
+
+    openPort();
+    port.write("Z");
+    const QByteArray got = pty.receive(1);
+    QTest::qWait(20);
+    EXPECT_EQ(got + pty.receive(0), "Z");
+}
+
+TEST_F(SerialPortTest, OpenOnAnOpenPortClosesItFirst)
+{
+    openPort();
+    openPort();
+    port.write("again");
+    EXPECT_EQ(pty.receive(5), "again");
+
+    QString reason;
+    EXPECT_FALSE(port.open("/nonexistent/ttyUSB9", reason));
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(SerialPortTest, HeldPortIsExclusive)
+{
+    openPort();
+
+    SerialPort other;
+    QString reason;
+    EXPECT_FALSE(other.open(pty.slavePath(), reason));
+    EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
+
+    // Other programs are kept out by the terminal's exclusive mode (root
+    // passes it, but can read the flag).
+    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        EXPECT_EQ(errno, EBUSY);
+    } else {
+        int exclusive = 0;
+        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        EXPECT_NE(exclusive, 0);
+        ::close(fd);
+    }
+
+    port.close();
+    EXPECT_TRUE(other.open(pty.slavePath(), reason)) << reason.toStdString();
+}
+
+// Qt Serial Port reports a read error on every turn of the event loop once
+// the far end is gone; the first one must release the device.
+TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
+{
+    openPort();
+    auto* device = port.findChild<QSerialPort*>();
+    ASSERT_NE(device, nullptr);
+    QSignalSpy errors(device, &QSerialPort::errorOccurred);
+
+    port.write(RandomBytes(64 * 1024, 4));
+    pty.send("partial");
+    ASSERT_TRUE(waitForReceived(7));
+    pty.closeMaster();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.isOpen(); }, kWaitMs));
+    const qsizetype errorsAtRelease = errors.size();
+    QTest::qWait(50);
+    EXPECT_EQ(errors.size(), errorsAtRelease);
+    port.write("after");
+    EXPECT_FALSE(port.isOpen());
+}
+
+struct FailureCase {
+    const char* label;
+    QString name;
+    const char* reasonPart;
+};
+
+TEST(SerialPortOpen, FailuresSayWhatWentWrong)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plainFile = dir.filePath("plain");
+    const QString lockedFile = dir.filePath("locked");
+    for (const QString& path : {plainFile, lockedFile}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(lockedFile, {});
+
+    std::vector<FailureCase> cases = {
+        {"no such device", "/nonexistent/ttyUSB9", "There is no serial port /nonexistent/ttyUSB9"},
+        {"no such com port", "com200", "There is no serial port /dev/ttyS199"},
+        {"character device that is no terminal", "/dev/null", "/dev/null is not a serial port"},
+        {"regular file", plainFile, "is not a serial port"},
+        {"directory", dir.path(), "cannot be opened"},
+        {"blank name", " \t", "No port is named"},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({"no permission", lockedFile, "dialout group"});
+
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        SerialPort port;
+        QString reason = "stale";
+        EXPECT_FALSE(port.open(c.name, reason));
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_TRUE(reason.contains(c.reasonPart)) << reason.toStdString();
+    }
+}
+
+}  // namespace
