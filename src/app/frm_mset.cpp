@@ -1,0 +1,310 @@
+#include "frm_mset.h"
+
+#include "cp1252.h"
+#include "input_guards.h"
+#include "lamp_shape.h"
+#include "my_status_bar.h"
+#include "profile.h"
+#include "ui_frm_mset.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+constexpr int BeaconInterval = 200;
+constexpr int ResendInterval = 2000;
+constexpr int CloseAfterSuccessInterval = 20;
+constexpr int WindowFontPixels = 11;
+constexpr int InstructionFontPixels = 15;
+constexpr int SmallestFontPixels = 8;
+const QString WindowFontFamily = QStringLiteral("MS Sans Serif");
+// Fonts with the widths of the one the layout was drawn for, nearest first.
+const QStringList WindowFontStandIns = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                        QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+const QString MessageCaption = QStringLiteral("Information");
+const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
+const QString ProfileSuffix = QStringLiteral("sf");
+
+QFont PixelFont(int pixels)
+{
+    QFont font(WindowFontFamily);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// A stand-in font may still run wider than the original: a label whose text
+// would be cut gets a smaller size, so that every text stays whole.
+void FitLabelTexts(const QWidget& window)
+{
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        label->ensurePolished();
+        QFont font = label->font();
+        while (label->sizeHint().width() > label->width() && font.pixelSize() > SmallestFontPixels) {
+            font.setPixelSize(font.pixelSize() - 1);
+            label->setFont(font);
+        }
+    }
+}
+
+void SetUpTimer(QTimer& timer, const char* name, int interval)
+{
+    timer.setObjectName(QLatin1String(name));
+    timer.setInterval(interval);
+}
+
+std::string FileNameBytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+Tfrm_mset::Tfrm_mset(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::Tfrm_mset>())
+{
+    ui->setupUi(this);
+    SetUpWindow();
+    SetUpTimer(timer_tb, "timer_tb", BeaconInterval);
+    SetUpTimer(timer_cf, "timer_cf", ResendInterval);
+    SetUpTimer(timer_gb, "timer_gb", CloseAfterSuccessInterval);
+    mycom.setObjectName(QStringLiteral("mycom"));
+    SetUpDialogs();
+    InstallInputGuards(*this);
+    ConnectHandlers();
+    FormCreate();
+    FitLabelTexts(*this);
+}
+
+Tfrm_mset::~Tfrm_mset() = default;
+
+// Fonts are given in pixels; a .ui file knows only points.
+void Tfrm_mset::SetUpWindow()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    QFont::insertSubstitutions(WindowFontFamily, WindowFontStandIns);
+    setFont(PixelFont(WindowFontPixels));
+
+    for (QLabel* line : {ui->Panel1, ui->Panel2}) {
+        QPalette red = line->palette();
+        red.setColor(QPalette::WindowText, LampRed);
+        line->setPalette(red);
+        line->setFont(PixelFont(InstructionFontPixels));
+    }
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    ui->cbox_com->setFocus();
+}
+
+void Tfrm_mset::SetUpDialogs()
+{
+    SaveD = new QFileDialog(this);
+    SaveD->setObjectName(QStringLiteral("SaveD"));
+    SaveD->setAcceptMode(QFileDialog::AcceptSave);
+    SaveD->setOption(QFileDialog::DontConfirmOverwrite);
+
+    opend = new QFileDialog(this);
+    opend->setObjectName(QStringLiteral("opend"));
+    opend->setAcceptMode(QFileDialog::AcceptOpen);
+
+    for (QFileDialog* dialog : {SaveD, opend}) {
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilter(ProfileFilter);
+        dialog->setDefaultSuffix(ProfileSuffix);
+        // The dialogs show no column of shortcut folders.
+        if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+            places->hide();
+    }
+}
+
+void Tfrm_mset::ConnectHandlers()
+{
+    TransferEngine* e = &engine_;
+    connect(ui->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
+    connect(ui->btn_load, &QPushButton::clicked, this, [e] { e->btn_loadClick(); });
+    connect(ui->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
+    connect(ui->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
+    connect(ui->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
+    connect(ui->btn_save, &QPushButton::clicked, this, &Tfrm_mset::btn_saveClick);
+    connect(ui->btn_read, &QPushButton::clicked, this, &Tfrm_mset::btn_readClick);
+
+    connect(&timer_tb, &QTimer::timeout, this, [e] { e->timer_tbTimer(); });
+    connect(&timer_cf, &QTimer::timeout, this, [e] { e->timer_cfTimer(); });
+    connect(&timer_gb, &QTimer::timeout, this, [e] { e->timer_gbTimer(); });
+
+    connect(&mycom, &SerialPort::chunkReceived, this, [e](const QByteArray& chunk) {
+        e->mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                             static_cast<std::size_t>(chunk.size())});
+    });
+}
+
+// The skin is a style sheet compiled into the program; without it the window
+// keeps the system's look, and nobody is told.
+void Tfrm_mset::FormCreate()
+{
+    Q_INIT_RESOURCE(mxskn);
+    QFile skin(QStringLiteral(":/mxskn"));
+    if (!skin.open(QIODevice::ReadOnly))
+        return;
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+}
+
+// ---- Profiles ------------------------------------------------------------
+
+void Tfrm_mset::btn_saveClick()
+{
+    const QString file = RunProfileDialog(*SaveD, savedFile_);
+    if (file.isEmpty())
+        return;
+    if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
+        ShowInformation(tr("The profile could not be saved to %1: %2.")
+                            .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(*reason)));
+    }
+}
+
+void Tfrm_mset::btn_readClick()
+{
+    const QString file = RunProfileDialog(*opend, openedFile_);
+    if (!file.isEmpty())
+        LoadProfile(FileNameBytes(file), *this);
+}
+
+QString Tfrm_mset::RunProfileDialog(QFileDialog& dialog, QString& lastFile)
+{
+    if (!lastFile.isEmpty())
+        dialog.selectFile(lastFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    lastFile = dialog.selectedFiles().constFirst();
+    return lastFile;
+}
+
+// ---- Edits by name -------------------------------------------------------
+
+QWidget* Tfrm_mset::Control(std::string_view name) const
+{
+    return findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::string Tfrm_mset::text(std::string_view control) const
+{
+    QWidget* widget = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return ToCp1252(edit->text());
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return ToCp1252(box->currentText());
+    return {};
+}
+
+void Tfrm_mset::setText(std::string_view control, const std::string& text)
+{
+    QWidget* widget = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(FromCp1252(text));
+    else if (auto* box = qobject_cast<QComboBox*>(widget))
+        box->setEditText(FromCp1252(text));
+}
+
+// ---- Port ----------------------------------------------------------------
+
+bool Tfrm_mset::OpenComm(const std::string& name, std::string& reason)
+{
+    QString why;
+    if (mycom.open(FromCp1252(name), why))
+        return true;
+    reason = ToCp1252(why);
+    return false;
+}
+
+void Tfrm_mset::CloseComm()
+{
+    mycom.close();
+}
+
+void Tfrm_mset::WriteComm(std::span<const std::uint8_t> bytes)
+{
+    mycom.write(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<qsizetype>(bytes.size())));
+}
+
+// ---- Timers --------------------------------------------------------------
+
+QTimer& Tfrm_mset::TimerFor(Timer timer)
+{
+    switch (timer) {
+    case Timer::Beacon: return timer_tb;
+    case Timer::Resend: return timer_cf;
+    case Timer::CloseAfterSuccess: break;
+    }
+    return timer_gb;
+}
+
+// QTimer::start() restarts a running timer; a running beacon keeps its rhythm.
+void Tfrm_mset::StartTimer(Timer timer)
+{
+    QTimer& t = TimerFor(timer);
+    if (!t.isActive())
+        t.start();
+}
+
+void Tfrm_mset::StopTimer(Timer timer)
+{
+    TimerFor(timer).stop();
+}
+
+// ---- Indicators ----------------------------------------------------------
+
+LampShape& Tfrm_mset::LampFor(Lamp lamp) const
+{
+    return lamp == Lamp::Port ? *ui->s_com : *ui->s_status;
+}
+
+void Tfrm_mset::SetLamp(Lamp lamp, LampColour colour)
+{
+    LampFor(lamp).setColour(colour);
+}
+
+LampColour Tfrm_mset::LampState(Lamp lamp) const
+{
+    return LampFor(lamp).colour();
+}
+
+void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
+{
+    QLabel* panel = ui->MYSbar->messagePanel();
+    panel->setText(FromCp1252(text));
+    panel->setToolTip(detail.empty() ? QString() : Qt::convertFromPlainText(FromCp1252(detail)));
+}
+
+void Tfrm_mset::ShowMessage(const std::string& text)
+{
+    ShowInformation(FromCp1252(text));
+}
+
+// Modal: exec() runs a nested event loop, so timers and received chunks go
+// on being handled while the box waits for OK.
+void Tfrm_mset::ShowInformation(const QString& text)
+{
+    QMessageBox box(this);
+    box.setWindowTitle(MessageCaption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void Tfrm_mset::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
+}

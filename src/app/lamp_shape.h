@@ -1,0 +1,27 @@
+// A status lamp: a filled circle, red or green, and nothing else.
+#pragma once
+
+#include "transfer_host.h"
+
+#include <QColor>
+#include <QWidget>
+
+// The only two colours a lamp shows (clRed and clGreen).
+inline const QColor LampRed{255, 0, 0};
+inline const QColor LampGreen{0, 128, 0};
+
+class LampShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit LampShape(QWidget* parent = nullptr);
+
+    LampColour colour() const { return colour_; }
+    void setColour(LampColour colour);
+    QColor brushColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LampColour colour_ = LampColour::Red;
+};

@@ -1,0 +1,209 @@
+// The key filter and the range clamps, driven as a user and as the program
+// drive them: keystrokes, pastes and texts set by name.
+#include "window_fixture.h"
+
+#include <QClipboard>
+#include <QSignalBlocker>
+
+#include <string>
+
+namespace {
+
+using InputGuardsTest = WindowFixture<>;
+
+// Plain characters are typed as they stand; <...> names a key or an action.
+void Play(TEdit& edit, const std::string& strokes)
+{
+    struct Named {
+        const char* token;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    static const Named named[] = {
+        {"<BS>", Qt::Key_Backspace, Qt::NoModifier}, {"<Del>", Qt::Key_Delete, Qt::NoModifier},
+        {"<Enter>", Qt::Key_Return, Qt::NoModifier}, {"<Esc>", Qt::Key_Escape, Qt::NoModifier},
+        {"<Home>", Qt::Key_Home, Qt::NoModifier},    {"<End>", Qt::Key_End, Qt::NoModifier},
+        {"<Left>", Qt::Key_Left, Qt::NoModifier},    {"<C-v>", Qt::Key_V, Qt::ControlModifier},
+        {"<C-x>", Qt::Key_X, Qt::ControlModifier},   {"<C-c>", Qt::Key_C, Qt::ControlModifier},
+        {"<C-a>", Qt::Key_A, Qt::ControlModifier},   {"<C-z>", Qt::Key_Z, Qt::ControlModifier},
+    };
+    for (std::size_t i = 0; i < strokes.size();) {
+        if (strokes.compare(i, 5, "<All>") == 0) {
+            edit.selectAll();
+            i += 5;
+            continue;
+        }
+        bool done = false;
+        for (const Named& n : named) {
+            const std::string token = n.token;
+            if (strokes.compare(i, token.size(), token) == 0) {
+                const char ascii = n.modifiers ? static_cast<char>('a' + (n.key - Qt::Key_A)) : 0;
+                if (ascii)
+                    QTest::keyClick(&edit, ascii, n.modifiers);
+                else
+                    QTest::keyClick(&edit, n.key, n.modifiers);
+                i += token.size();
+                done = true;
+                break;
+            }
+        }
+        if (!done)
+            QTest::keyClick(&edit, strokes[i++]);
+    }
+}
+
+// The start text is put in without running the edit's clamp, so that even an
+// empty time edit can be typed into.
+void Prepare(TEdit& edit, const QString& start)
+{
+    const QSignalBlocker quiet(edit);
+    edit.setText(start);
+    edit.setFocus();
+}
+
+struct KeyCase {
+    const char* edit;
+    const char* start;
+    const char* strokes;
+    const char* expected;
+};
+
+TEST_F(InputGuardsTest, KeystrokesPassTheFilterAndClamps)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("555"));
+    const KeyCase cases[] = {
+        // Phone and password edits: digits, backspace, a leading plus.
+        {"edt_own", "", "+4712", "+4712"},
+        {"edt_own", "", "++", "+"},
+        {"edt_own", "5", "+", "5"},
+        {"edt_own", "12", "<Home>+", "12"},
+        {"edt_own", "12", "<All>+", "12"},
+        {"edt_own", "12", "<All>7", "7"},
+        {"edt_own", "", "a b-*#.,", ""},
+        {"edt_own", "12", "<Enter><Esc>", "12"},
+        {"edt_own", "123", "<BS>", "12"},
+        {"edt_call5", "123", "<Home><Del>", "23"},
+        {"edt_key1", "12", "<Left>9", "192"},
+        {"edt_gsms3", "", "<C-v>", ""},
+        {"edt_gsms3", "12", "<All><C-x>", "12"},
+        {"edt_gsms3", "12", "<C-a>3", "123"},
+        {"edt_key2", "12", "3<C-z>", "123"},
+        {"edt_key3", "", "123456789012345678901", "12345678901234567890"},
+        {"edt_mm", "", "+1", "+1"},
+        {"edt_mm", "9517", "8", "9517"},
+        // Time and interval edits: filtered, then clamped after every change.
+        {"edt_gkh1", "00", "<All>9", "9"},
+        {"edt_gkh1", "00", "<All>99", "24"},
+        {"edt_gjh2", "00", "<All>25", "24"},
+        {"edt_dsh3", "00", "<All>24", "24"},
+        {"edt_gkh4", "00", "<All><BS>", "0"},
+        {"edt_gkh4", "00", "<All><Del>", "0"},
+        {"edt_gkh1", "", "+", "0"},
+        {"edt_gkh1", "00", "<All>+", "00"},
+        {"edt_gkf1", "00", "<All>60", "59"},
+        {"edt_gjf4", "00", "<All>59", "59"},
+        {"edt_dsf1", "00", "<All>7a", "7"},
+        {"edt_xjsj", "24", "<All>241", "240"},
+        {"edt_xjsj", "24", "<All>999", "240"},
+        {"edt_xjsj", "24", "<All>240", "240"},
+        {"edt_xjsj", "24", "<All><C-v>", "24"},
+        // SMS texts have no filter.
+        {"edt_h1", "", "ab+-#", "ab+-#"},
+        {"edt_r2", "", "<C-v>", "555"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " \"" + c.start + "\" " + c.strokes);
+        TEdit* edit = Edit(c.edit);
+        ASSERT_NE(edit, nullptr);
+        Prepare(*edit, QString::fromLatin1(c.start));
+        Play(*edit, c.strokes);
+        EXPECT_EQ(edit->text().toStdString(), c.expected);
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("555"));
+}
+
+TEST_F(InputGuardsTest, ContextMenuPasteIsNotFilteredButClamped)
+{
+    struct PasteCase {
+        const char* edit;
+        const char* clipboard;
+        const char* expected;
+    };
+    const PasteCase cases[] = {
+        {"edt_own", "abc", "abc"},
+        {"edt_mm", "x+1", "x+1"},
+        {"edt_gkh2", "ab", "0"},
+        {"edt_gkh2", "77", "24"},
+        {"edt_gjf2", "61", "59"},
+        {"edt_xjsj", "300", "240"},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.edit + std::string(" ") + c.clipboard);
+        TEdit* edit = Edit(c.edit);
+        Prepare(*edit, {});
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        edit->paste();
+        EXPECT_EQ(edit->text().toStdString(), c.expected);
+    }
+}
+
+struct SetCase {
+    const char* edit;
+    const char* text;
+    const char* expected;
+};
+
+TEST_F(InputGuardsTest, TextsSetByTheProgramAreClampedBeforeTheCallReturns)
+{
+    const SetCase cases[] = {
+        {"edt_gkh1", "30", "24"},
+        {"edt_gkh1", "24", "24"},
+        {"edt_gkh1", "5", "5"},
+        {"edt_gkh1", "00", "00"},
+        {"edt_gkh1", "", "0"},
+        {"edt_gkh1", "+", "0"},
+        {"edt_gkh1", "-", "0"},
+        {"edt_gkh1", "abc", "0"},
+        {"edt_gkh1", "7 ", "0"},
+        {"edt_gkh1", " 7", " 7"},
+        {"edt_gkh1", "-5", "-5"},
+        {"edt_gkh1", "99999999999", "0"},
+        {"edt_gkh1", "0x18", "0x18"},
+        {"edt_gkh1", "$19", "24"},
+        {"edt_dsh2", "\xE6", "0"},
+        {"edt_gjh3", "200", "24"},  // whole: never cut to "20" by the edit's limit
+        {"edt_gjh3", "0000023", "0000023"},
+        {"edt_gkf1", "75", "59"},
+        {"edt_gjf3", "60", "59"},
+        {"edt_dsf4", "59", "59"},
+        {"edt_xjsj", "500", "240"},
+        {"edt_xjsj", "241", "240"},
+        {"edt_xjsj", "240", "240"},
+        {"edt_xjsj", "0240", "0240"},
+        // Fields without a clamp take any text whole.
+        {"edt_own", "+47 12-34 56 78 90 12 34 56", "+47 12-34 56 78 90 12 34 56"},
+        {"edt_mm", "95170", "95170"},
+        {"edt_m1", "Hjelp! \xC6\xD8\xC5 \xE6\xF8\xE5", "Hjelp! \xC6\xD8\xC5 \xE6\xF8\xE5"},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " \"" + c.text + "\"");
+        window->setText(c.edit, c.text);
+        EXPECT_EQ(window->text(c.edit), c.expected);
+    }
+
+    // The same clamp runs whoever sets the text.
+    Edit("edt_dsh1")->setText(QStringLiteral("30"));
+    EXPECT_EQ(Edit("edt_dsh1")->text(), QStringLiteral("24"));
+}
+
+TEST_F(InputGuardsTest, PortBoxTakesAnyTextByName)
+{
+    window->setText("cbox_com", " /dev/pts/7 ");
+    EXPECT_EQ(PortBox()->currentText(), QStringLiteral(" /dev/pts/7 "));
+    EXPECT_EQ(window->text("cbox_com"), " /dev/pts/7 ");
+    EXPECT_EQ(PortBox()->count(), 5);
+    EXPECT_EQ(window->text("no_such_control"), "");
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The profile buttons with their dialogs, driven as a user would: the test
+// picks a file in the modal dialog that the click opens.
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// Types the name where the dialog has its focus, its file name box, and
+// confirms it.
+void TypeFileName(QFileDialog& dialog, const QString& file)
+{
+    auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
+    ASSERT_NE(box, nullptr);
+    box->setText(file);
+    static_cast<QDialog&>(dialog).accept();  // public there
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << file.toStdString();
+        dialog.reject();
+    }
+}
+
+class ProfileButtonsTest : public WindowFixture<> {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    // Clicks `button`, then confirms `file` in the dialog that opens (or
+    // cancels it when `file` is empty). Returns what the dialog showed.
+    struct Seen {
+        QString objectName;
+        QStringList filters;
+        QString suffix;
+        QStringList preselected;
+        bool asksBeforeOverwrite = true;
+        bool shown = false;
+    };
+    Seen Choose(const char* button, const QString& file)
+    {
+        Seen seen;
+        WhenModal<QFileDialog>([&seen, file](QFileDialog* dialog) {
+            seen = {dialog->objectName(), dialog->nameFilters(), dialog->defaultSuffix(),
+                    dialog->selectedFiles(), !dialog->testOption(QFileDialog::DontConfirmOverwrite), true};
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            TypeFileName(*dialog, file);
+        });
+        Find<QPushButton>(button)->click();
+        EXPECT_TRUE(seen.shown);
+        return seen;
+    }
+
+    QByteArray Contents(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
+{
+    window->setText("cbox_com", "/dev/ttyUSB0");
+    window->setText("edt_own", "+4712345678");
+    window->setText("edt_gkh1", "12");
+    window->setText("edt_m1", "Hjelp \xE6\xF8\xE5");
+
+    const Seen save = Choose("btn_save", Path("mor"));  // typed without an extension
+    EXPECT_EQ(save.objectName, QStringLiteral("SaveD"));
+    EXPECT_EQ(save.filters, QStringList{QStringLiteral("Settings file(*.sf)")});
+    EXPECT_EQ(save.suffix, QStringLiteral("sf"));
+    EXPECT_FALSE(save.asksBeforeOverwrite);
+
+    const QByteArray saved = Contents(Path("mor.sf"));
+    EXPECT_TRUE(saved.startsWith("[COM]\r\nComName=/dev/ttyUSB0\r\n"));
+    EXPECT_TRUE(saved.contains("own=+4712345678\r\n"));
+    EXPECT_TRUE(saved.contains("gkh1=12\r\n"));
+    EXPECT_TRUE(saved.contains("m1=Hjelp \xE6\xF8\xE5\r\n"));  // Windows-1252 bytes
+
+    window->setText("cbox_com", "com2");
+    window->setText("edt_own", "");
+    window->setText("edt_gkh1", "3");
+    window->setText("edt_m1", "");
+
+    const Seen open = Choose("btn_read", Path("mor.sf"));
+    EXPECT_EQ(open.objectName, QStringLiteral("opend"));
+    EXPECT_EQ(open.filters, QStringList{QStringLiteral("Settings file(*.sf)")});
+    EXPECT_EQ(open.suffix, QStringLiteral("sf"));
+    EXPECT_EQ(PortBox()->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(Edit("edt_own")->text(), QStringLiteral("+4712345678"));
+    EXPECT_EQ(Edit("edt_gkh1")->text(), QStringLiteral("12"));
+    EXPECT_EQ(Edit("edt_m1")->text(), QStringLiteral("Hjelp æøå"));
+}
+
+TEST_F(ProfileButtonsTest, DialogsReopenWithTheirLastFileAndCancelDoesNothing)
+{
+    Choose("btn_save", Path("a.sf"));
+    const QByteArray before = Contents(Path("a.sf"));
+    ASSERT_FALSE(before.isEmpty());
+
+    window->setText("edt_own", "999");
+    const Seen again = Choose("btn_save", {});
+    EXPECT_EQ(again.preselected, QStringList{Path("a.sf")});
+    EXPECT_EQ(Contents(Path("a.sf")), before);
+    EXPECT_EQ(Edit("edt_own")->text(), QStringLiteral("999"));
+
+    // The open dialog keeps a memory of its own.
+    const Seen firstOpen = Choose("btn_read", {});
+    EXPECT_NE(firstOpen.preselected, QStringList{Path("a.sf")});
+    EXPECT_EQ(Edit("edt_own")->text(), QStringLiteral("999"));
+    Choose("btn_read", Path("a.sf"));
+    EXPECT_EQ(Edit("edt_own")->text(), QStringLiteral(""));
+    EXPECT_EQ(Choose("btn_read", {}).preselected, QStringList{Path("a.sf")});
+}
+
+TEST_F(ProfileButtonsTest, OpeningANameThatDoesNotExistGivesTheDefaults)
+{
+    window->setText("edt_own", "123");
+    Choose("btn_read", Path("nothing-here.sf"));
+
+    EXPECT_EQ(PortBox()->currentText(), QStringLiteral("com1"));
+    EXPECT_EQ(Edit("edt_own")->text(), QString());
+    EXPECT_EQ(Edit("edt_wdt1")->text(), QString());
+    EXPECT_EQ(Edit("edt_mm")->text(), QStringLiteral("9517"));
+    EXPECT_EQ(Edit("edt_gkh3")->text(), QStringLiteral("8"));
+    EXPECT_EQ(Edit("edt_dsf2")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Edit("edt_xjsj")->text(), QStringLiteral("24"));
+    EXPECT_FALSE(QFile::exists(Path("nothing-here.sf")));
+}
+
+TEST_F(ProfileButtonsTest, LoadedValuesPassTheClamps)
+{
+    QFile file(Path("clamps.sf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[SYS]\r\nmm=abcdefg\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=xy\r\ngjf3=\r\n"
+               "[TEL]\r\nown=\"+4799\"\r\n");
+    file.close();
+
+    Choose("btn_read", file.fileName());
+    const std::pair<const char*, const char*> expected[] = {
+        {"edt_mm", "abcdefg"}, {"edt_gkh1", "24"}, {"edt_gkf1", "59"}, {"edt_xjsj", "240"},
+        {"edt_dsh2", "0"},     {"edt_gjf3", "0"},  {"edt_gjh4", "8"},  {"edt_own", "+4799"},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(window->text(name), text) << name;
+}
+
+TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)
+{
+    // A path through a plain file fails for every user, root included.
+    QFile blocker(Path("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = Path("plain-file/profile.sf");
+
+    QString caption, text;
+    int buttons = -1;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            caption = box->windowTitle();
+            text = box->text();
+            buttons = static_cast<int>(box->buttons().size());
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        TypeFileName(*dialog, target);
+    });
+    window->setText("edt_own", "42");
+    Find<QPushButton>("btn_save")->click();
+
+    EXPECT_EQ(caption, QStringLiteral("Information"));
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(text.contains(target)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("not a directory"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The profile could not be saved"))) << text.toStdString();
+    EXPECT_EQ(Edit("edt_own")->text(), QStringLiteral("42"));
+    EXPECT_EQ(Contents(Path("plain-file")), QByteArray());
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// Whole transfers through a real pseudo-terminal: the window talks to the
+// port as it would to a unit's cable, and the test plays the unit on the
+// master side. The lamps, the panel texts and the boxes are recorded in the
+// order in which the engine sets them.
+#include "form_conversion.h"
+#include "frame.h"
+#include "frame_receiver.h"
+#include "memory_map.h"
+#include "window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+// The unit: answers every request at once and keeps a memory of its own.
+class PtyUnit : public QObject {
+public:
+    PtyUnit()
+    {
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+            return;
+        // The test keeps the slave open too, so that the master never sees
+        // a hang-up while the window's port is closed.
+        for (int fd : {master_, slave_}) {
+            termios raw{};
+            ::tcgetattr(fd, &raw);
+            ::cfmakeraw(&raw);
+            ::tcsetattr(fd, TCSANOW, &raw);
+        }
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        path = name;
+        memory.fill(0xFF);
+        notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
+    }
+
+    ~PtyUnit() override
+    {
+        delete notifier_;
+        for (int fd : {master_, slave_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    struct Request {
+        std::uint8_t command;
+        std::uint16_t address;
+        bool operator==(const Request&) const = default;
+    };
+
+    std::string path;
+    SettingsImage memory{};
+    bool answerConnect = true;
+    int beacons = 0;
+    std::vector<Request> requests;  // all but the beacons
+
+private:
+    void ReadRequests()
+    {
+        std::uint8_t buffer[512];
+        ssize_t n;
+        while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                if (auto frame = receiver_.Feed(buffer[i]))
+                    Answer(*frame);
+    }
+
+    void Answer(const FrameRecord& request)
+    {
+        const std::uint8_t accepted[] = {STATUS_ACCEPTED};
+        const std::uint16_t a = request.address;
+        if (request.command == CMD_CONNECT) {
+            ++beacons;
+            if (answerConnect)
+                Send(EncodeFrame(RSP_CONNECT, 0, accepted));
+            return;
+        }
+        requests.push_back({request.command, a});
+        switch (request.command) {
+        case CMD_PREPARE_PAGE:
+            Send(EncodeFrame(RSP_PREPARE_PAGE, a, accepted));
+            break;
+        case CMD_WRITE_BLOCK:
+            std::copy_n(request.data.begin(), request.length, memory.begin() + a);
+            Send(EncodeFrame(RSP_WRITE_BLOCK, a, accepted));
+            break;
+        case CMD_READ_BLOCK:
+            Send(EncodeFrame(RSP_READ_BLOCK, a, std::span(memory).subspan(a, BlockSize)));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Send(const Bytes& bytes)
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else
+                QTest::qWait(1);
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    FrameReceiver receiver_;
+};
+
+// The window, with every indicator change written to a log before it is made.
+class RecordingWindow : public Tfrm_mset {
+public:
+    void SetLamp(Lamp lamp, LampColour colour) override
+    {
+        log.push_back(std::string(lamp == Lamp::Port ? "s_com " : "s_status ")
+                      + (colour == LampColour::Red ? "red" : "green"));
+        Tfrm_mset::SetLamp(lamp, colour);
+    }
+
+    void ShowStatus(const std::string& text, const std::string& detail) override
+    {
+        log.push_back("status " + text);
+        Tfrm_mset::ShowStatus(text, detail);
+    }
+
+    // Looks at the box while it is up, with the port still open, then
+    // presses OK.
+    void ShowMessage(const std::string& text) override
+    {
+        log.push_back("box " + text);
+        WhenModal<QMessageBox>([this](QMessageBox* box) {
+            boxCaption = box->windowTitle();
+            boxButtons = static_cast<int>(box->buttons().size());
+            boxIcon = box->icon();
+            portLampDuringBox = LampState(Lamp::Port);
+            ownDuringBox = this->text("edt_own");
+            box->button(QMessageBox::Ok)->click();
+        });
+        Tfrm_mset::ShowMessage(text);
+        log.push_back("ok");
+        sinceOk.start();
+    }
+
+    std::vector<std::string> log;
+    QString boxCaption;
+    int boxButtons = 0;
+    QMessageBox::Icon boxIcon = QMessageBox::Critical;
+    LampColour portLampDuringBox = LampColour::Red;
+    std::string ownDuringBox;
+    QElapsedTimer sinceOk;
+};
+
+class TransferPtyTest : public WindowFixture<RecordingWindow> {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        ASSERT_FALSE(unit.path.empty());
+        window->setText("cbox_com", unit.path);
+    }
+
+    bool BothLampsRed() const
+    {
+        return window->LampState(Lamp::Port) == LampColour::Red
+               && window->LampState(Lamp::Activity) == LampColour::Red;
+    }
+
+    // Runs a transfer to its end: the box is closed and the port closed.
+    void RunTransfer(const char* button)
+    {
+        Find<QPushButton>(button)->click();
+        ASSERT_TRUE(WaitUntil([&] { return window->sinceOk.isValid(); }, WaitMs));
+        EXPECT_EQ(window->log.back(), "ok");
+        EXPECT_EQ(window->LampState(Lamp::Port), LampColour::Green);  // not yet closed
+        ASSERT_TRUE(WaitUntil([&] { return BothLampsRed(); }, WaitMs));
+        EXPECT_GE(window->sinceOk.elapsed(), 15);
+        EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+
+        EXPECT_EQ(window->boxCaption, QStringLiteral("Information"));
+        EXPECT_EQ(window->boxButtons, 1);
+        EXPECT_EQ(window->boxIcon, QMessageBox::NoIcon);
+        EXPECT_EQ(window->portLampDuringBox, LampColour::Green);
+        EXPECT_TRUE(MessagePanel()->text().isEmpty());
+    }
+
+    // The log without the activity lamp's flips during the transfer and with
+    // the repeated beacon texts made one; the flips are checked to alternate.
+    std::vector<std::string> Outline(std::size_t openedAt) const
+    {
+        std::vector<std::string> outline;
+        std::string lamp = "s_status red";
+        bool ended = false;
+        for (std::size_t i = 0; i < window->log.size(); ++i) {
+            const std::string& entry = window->log[i];
+            ended = ended || entry == "ok";
+            if (i > openedAt && !ended && entry.starts_with("s_status ")) {
+                EXPECT_NE(entry, lamp) << "entry " << i << ": the activity lamp did not flip";
+                lamp = entry;
+                continue;
+            }
+            if (!outline.empty() && outline.back() == entry && entry == "status Connecting device....")
+                continue;
+            outline.push_back(entry);
+        }
+        return outline;
+    }
+
+    PtyUnit unit;
+};
+
+TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
+{
+    window->setText("edt_own", "+4712345678");
+    window->setText("edt_gkh1", "7");
+
+    RunTransfer("btn_down");
+
+    const std::vector<std::string> expected = {
+        "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
+        "box DownLoad Success", "ok", "s_com red", "s_status red"};
+    EXPECT_EQ(Outline(2), expected);
+    EXPECT_EQ(window->log[3], "s_status green");  // flipped before the first beacon
+
+    std::vector<PtyUnit::Request> order;
+    for (int page = 0; page < TransferEnd; page += PageSize) {
+        order.push_back({CMD_PREPARE_PAGE, static_cast<std::uint16_t>(page)});
+        for (int block = page; block < page + PageSize; block += BlockSize)
+            order.push_back({CMD_WRITE_BLOCK, static_cast<std::uint16_t>(block)});
+    }
+    EXPECT_EQ(unit.requests, order);
+    EXPECT_EQ(unit.requests.size(), 35u);
+
+    const auto text = [&](int offset, int width) { return GetText(unit.memory, offset, width); };
+    EXPECT_EQ(text(0, PasswordWidth), "9517");
+    EXPECT_EQ(text(512, PhoneWidth), "+4712345678");
+    EXPECT_EQ(unit.memory[512 + 11], 0xFF);
+    EXPECT_EQ(text(1024, SmsWidth), " Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
+    EXPECT_EQ(unit.memory[4], 7);    // edt_gkh1
+    EXPECT_EQ(unit.memory[28], 24);  // edt_xjsj
+    EXPECT_EQ(unit.memory[TransferEnd], 0xFF);  // nothing past the transferred area
+}
+
+TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
+{
+    PutText(unit.memory, "1234", 0);
+    PutText(unit.memory, "+4798765432", 512);
+    PutText(unit.memory, "Hjelp \xE6\xF8\xE5", 2048);
+    PutByte(unit.memory, 200, 4);  // edt_gkh1: the clamp makes it 24
+    PutByte(unit.memory, 30, 5);   // edt_gkf1
+    PutByte(unit.memory, 48, 28);  // edt_xjsj
+
+    RunTransfer("btn_load");
+
+    const std::vector<std::string> expected = {
+        "status UpLoading....", "s_com red", "s_status red", "s_com green", "status Connecting device....",
+        "status ", "box UpLoad Success", "ok", "s_com red", "s_status red"};
+    EXPECT_EQ(Outline(3), expected);
+
+    ASSERT_EQ(unit.requests.size(), 28u);
+    for (std::size_t i = 0; i < unit.requests.size(); ++i)
+        EXPECT_EQ(unit.requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
+
+    EXPECT_EQ(window->ownDuringBox, "+4798765432");  // filled before the box
+    const std::pair<const char*, const char*> fields[] = {
+        {"edt_mm", "1234"},  {"edt_own", "+4798765432"}, {"edt_m1", "Hjelp \xE6\xF8\xE5"},
+        {"edt_gkh1", "24"},  {"edt_gkf1", "30"},         {"edt_xjsj", "48"},
+        {"edt_key1", ""},    {"edt_gjf4", "59"},         {"edt_dsh1", "24"},
+    };
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(window->text(name), value) << name;
+}
+
+TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
+{
+    unit.answerConnect = false;
+    Find<QPushButton>("btn_down")->click();
+    ASSERT_TRUE(WaitUntil([&] { return unit.beacons >= 2; }, WaitMs));
+    EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
+
+    Find<QPushButton>("btn_stop")->click();
+    EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Com Is Close"));
+    EXPECT_TRUE(BothLampsRed());
+    EXPECT_FALSE(Timer("timer_tb")->isActive());
+    EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+}
+
+TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)
+{
+    for (const char* button : {"btn_down", "btn_load"}) {
+        SCOPED_TRACE(button);
+        window->setText("cbox_com", "/nonexistent/kv73-port");
+        window->log.clear();
+        Find<QPushButton>(button)->click();
+
+        EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Com Is Error"));
+        EXPECT_FALSE(MessagePanel()->toolTip().isEmpty());  // the system's reason, beside the text
+        EXPECT_TRUE(BothLampsRed());
+        EXPECT_FALSE(Timer("timer_tb")->isActive());
+        EXPECT_EQ(window->log.back(), "status Com Is Error");
+        EXPECT_EQ(std::count(window->log.begin(), window->log.end(), "s_com green"), 0);
+    }
+}
+
+} // namespace

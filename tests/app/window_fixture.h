@@ -1,0 +1,90 @@
+// A freshly created window, shown on the offscreen platform, with its
+// controls found by object name.
+#pragma once
+
+#include "frm_mset.h"
+#include "lamp_shape.h"
+#include "my_status_bar.h"
+#include "tedit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+template <class Window = Tfrm_mset>
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(qApp, nullptr);
+        window = std::make_unique<Window>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void TearDown() override { window.reset(); }
+
+    template <class T = QWidget>
+    T* Find(const char* name) const
+    {
+        T* child = window->template findChild<T*>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    TEdit* Edit(const char* name) const { return Find<TEdit>(name); }
+    QComboBox* PortBox() const { return Find<QComboBox>("cbox_com"); }
+    LampShape* Lamp(const char* name) const { return Find<LampShape>(name); }
+    QLabel* MessagePanel() const { return Find<TMYStatusBar>("MYSbar")->messagePanel(); }
+    QTimer* Timer(const char* name) const { return Find<QTimer>(name); }
+
+    std::unique_ptr<Window> window;
+};
+
+// Runs the event loop until `done` holds or `ms` have passed. Unlike
+// QTest::qWaitFor, which sleeps 10 ms between rounds, it handles each event
+// as it comes, so a round trip over a port costs no more than it would in the
+// running program.
+template <class Predicate>
+bool WaitUntil(Predicate done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(ms))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Runs `act` on the modal widget of type T once it is up (a file dialog or a
+// message box opened by a click). After a few seconds without one it fails
+// and closes whatever modal widget is up, so that the click returns.
+template <class T>
+void WhenModal(std::function<void(T*)> act, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [act, triesLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* wanted = qobject_cast<T*>(modal)) {
+            act(wanted);
+        } else if (triesLeft > 0) {
+            WhenModal<T>(act, triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came up";
+            if (modal)
+                modal->close();
+        }
+    });
+}

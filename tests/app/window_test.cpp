@@ -1,0 +1,245 @@
+// The window as it opens: every control with its start text and limit, the
+// lamps, the panels, the timers, the layout and the focus.
+#include "memory_map.h"
+#include "window_fixture.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using WindowTest = WindowFixture<>;
+
+struct StartValue {
+    const char* text;
+    int maxLength;
+};
+
+const std::string WdtText = "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.";
+
+const std::map<std::string, std::string> SmsStartTexts = {
+    {"edt_wdt1", " " + WdtText},
+    {"edt_wdt2", WdtText},
+    {"edt_wdt3", WdtText},
+    {"edt_wdt4", WdtText},
+    {"edt_h1", "#####"},
+    {"edt_h2", "#####"},
+    {"edt_h3", "#####"},
+    {"edt_m1", "Alarmknapp 1 ber om hjelp"},
+    {"edt_m2", "Alarmknapp 2 ber om hjelp"},
+    {"edt_m3", "Alarmknapp 3 ber om hjelp"},
+    {"edt_d1", "Nettbortfall i mer enn 30 min."},
+    {"edt_d2", "Nett tilbake.  Nett ok."},
+    {"edt_d3", "Lavt batteri varsling!"},
+    {"edt_r1", "SOS Alarmknapp ber om hjelp!"},
+    {"edt_r2", "Omsorgsvarsel er i drift og alt er ok."},
+};
+
+// What a control of the memory map shows at start, by the kind of field.
+StartValue Expected(const MapField& field)
+{
+    if (field.control == "edt_xjsj")
+        return {"24", 3};
+    if (field.control == "edt_mm")
+        return {"9517", 4};
+    if (field.kind == FieldKind::Byte)
+        return {"00", 2};
+    if (field.width == PhoneWidth)
+        return {"", 20};
+    return {SmsStartTexts.at(std::string(field.control)).c_str(), 64};
+}
+
+TEST_F(WindowTest, EveryEditStartsWithItsTextAndLimit)
+{
+    for (const MapField& field : MemoryMap) {
+        const std::string name(field.control);
+        SCOPED_TRACE(name);
+        const TEdit* edit = Edit(name.c_str());
+        ASSERT_NE(edit, nullptr);
+        const StartValue start = Expected(field);
+        EXPECT_EQ(edit->text().toStdString(), start.text);
+        EXPECT_EQ(edit->maxLength(), start.maxLength);
+        EXPECT_EQ(edit->property("maxLength").toInt(), start.maxLength);
+    }
+    EXPECT_EQ(SmsStartTexts.at("edt_wdt1").size(), 63u);
+}
+
+TEST_F(WindowTest, PortBoxIsEditableWithFiveItemsAndCom3Selected)
+{
+    const QComboBox* box = PortBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEditable());
+    ASSERT_GE(box->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(box->itemText(i), QStringLiteral("com%1").arg(i + 1));
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(box->currentText(), QStringLiteral("com3"));
+}
+
+TEST_F(WindowTest, LampsAreRedAndNothingRunsAtStart)
+{
+    for (const char* name : {"s_com", "s_status"}) {
+        SCOPED_TRACE(name);
+        const LampShape* lamp = Lamp(name);
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->colour(), LampColour::Red);
+        EXPECT_EQ(lamp->brushColour(), QColor(255, 0, 0));
+        EXPECT_EQ(lamp->size(), QSize(15, 15));
+    }
+    EXPECT_EQ(Find<LampShape>("s_com")->pos(), QPoint(149, 6));
+    EXPECT_EQ(Find<LampShape>("s_status")->pos(), QPoint(270, 7));
+    EXPECT_TRUE(MessagePanel()->text().isEmpty());
+
+    const std::pair<const char*, int> timers[] = {{"timer_tb", 200}, {"timer_cf", 2000}, {"timer_gb", 20}};
+    for (const auto& [name, interval] : timers) {
+        SCOPED_TRACE(name);
+        const QTimer* timer = Timer(name);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_FALSE(timer->isActive());
+        EXPECT_EQ(timer->interval(), interval);
+    }
+    EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+}
+
+TEST_F(WindowTest, StatusBarHasSixPanelsToTheRightEdge)
+{
+    const auto* bar = Find<TMYStatusBar>("MYSbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 647, 900, 25));
+    struct Panel {
+        const char* text;
+        int left, width;
+    };
+    const Panel panels[] = {
+        {"Serial port status", 0, 140}, {"", 140, 25}, {"Kommunikasjon", 165, 98},
+        {"", 263, 25}, {"Informasjon", 288, 85}, {"", 373, 900 - 373},
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto* panel = bar->findChild<QLabel*>(QStringLiteral("MYSbar_panel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->text(), QLatin1String(panels[i].text));
+        EXPECT_EQ(panel->geometry(), QRect(panels[i].left, 0, panels[i].width, 25));
+    }
+    EXPECT_EQ(bar->messagePanel()->objectName(), QStringLiteral("MYSbar_panel5"));
+}
+
+TEST_F(WindowTest, WindowIsFixedCentredAndWithoutMaximiseButton)
+{
+    EXPECT_EQ(window->objectName(), QStringLiteral("frm_mset"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PC Program For Kelmor Omsorgsvarsel KV73 Ver1.0"));
+    EXPECT_EQ(window->size(), QSize(900, 672));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 8);
+    EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
+    EXPECT_EQ(window->font().pixelSize(), 11);
+    EXPECT_EQ(window->font().family(), QStringLiteral("MS Sans Serif"));
+}
+
+TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
+{
+    struct Area {
+        const char* name;
+        QRect geometry;
+    };
+    const Area areas[] = {
+        {"Panel1", {0, 0, 897, 25}},       {"Panel2", {0, 26, 897, 23}},
+        {"btn_down", {48, 56, 193, 33}},   {"btn_load", {276, 56, 197, 33}},
+        {"btn_save", {504, 56, 161, 33}},  {"btn_read", {504, 104, 161, 33}},
+        {"btn_stop", {676, 64, 77, 65}},   {"GroupBox1", {767, 72, 130, 41}},
+        {"GroupBox6", {16, 96, 473, 201}}, {"GroupBox2", {496, 144, 401, 153}},
+        {"GroupBox7", {11, 344, 886, 81}}, {"GroupBox8", {8, 431, 889, 42}},
+        {"GroupBox9", {9, 479, 888, 42}},  {"GroupBox10", {10, 528, 887, 65}},
+        {"GroupBox11", {8, 598, 889, 44}},
+    };
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.name);
+        const QWidget* widget = Find(area.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), area.geometry);
+        EXPECT_TRUE(window->rect().contains(widget->geometry()));
+    }
+    const std::pair<const char*, QPoint> hints[] = {
+        {"Label29", {24, 296}}, {"Label52", {56, 312}}, {"Label53", {24, 328}}};
+    for (const auto& [name, position] : hints)
+        EXPECT_EQ(Find(name)->pos(), position) << name;
+}
+
+TEST_F(WindowTest, CaptionsAndTitlesReadAsDesigned)
+{
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btn_down", "Lagre innstillinger"}, {"btn_load", "Lese Innstillinger"},
+        {"btn_save", "Lagre profil "},       {"btn_read", "Laste inn profil "},
+        {"btn_stop", "Stopp"},               {"btn_openc", "Open"},
+        {"btn_closec", "Close"},
+    };
+    for (const auto& [name, caption] : buttons)
+        EXPECT_EQ(Find<QPushButton>(name)->text(), QLatin1String(caption)) << name;
+    EXPECT_TRUE(Find("btn_openc")->isHidden());
+    EXPECT_TRUE(Find("btn_closec")->isHidden());
+    EXPECT_EQ(Find("btn_openc")->parentWidget()->objectName(), QStringLiteral("GroupBox1"));
+
+    const std::pair<const char*, const char*> groups[] = {
+        {"GroupBox1", "Com Innstilling"},
+        {"GroupBox6", "Telefonnummer innstillinger"},
+        {"GroupBox2", "Grunn innstillinger"},
+        {"GroupBox8", "24 timers soner for SMS varsling. Overvaking av ulike tekniske alarmer."},
+        {"GroupBox11", "Stor SOS knapp og selvtest rapport. "},
+    };
+    for (const auto& [name, title] : groups)
+        EXPECT_EQ(Find<QGroupBox>(name)->title(), QLatin1String(title)) << name;
+
+    const auto* line = Find<QLabel>("Panel2");
+    EXPECT_EQ(line->text(), QStringLiteral("Etter noen sekunder,  trykk \"on\" knappen bak enheten.    Hvis "
+                                           "programmeringen er vellykket skal \"Download success\" komme opp.  "));
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(line->alignment().testFlag(Qt::AlignHCenter));
+}
+
+TEST_F(WindowTest, FocusStartsOnThePortBoxAndTabFollowsTheDesignedOrder)
+{
+    QComboBox* box = PortBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+
+    std::vector<std::string> order = {"cbox_com", "btn_down", "btn_save", "btn_read", "btn_load", "btn_stop",
+                                      "edt_own", "edt_key1", "edt_key2", "edt_key3", "edt_gsms1", "edt_gsms2",
+                                      "edt_gsms3"};
+    for (int i = 1; i <= 5; ++i)
+        order.push_back("edt_call" + std::to_string(i));
+    for (int i = 1; i <= 4; ++i)
+        order.push_back("edt_wdt" + std::to_string(i));
+    for (const char* name : {"edt_h1", "edt_h2", "edt_h3", "edt_m1", "edt_m3", "edt_m2", "edt_d1", "edt_d2",
+                             "edt_d3", "edt_r1", "edt_r2", "edt_mm"})
+        order.push_back(name);
+    for (int i = 1; i <= 4; ++i)
+        for (const char* prefix : {"edt_gkh", "edt_gkf", "edt_gjh", "edt_gjf"})
+            order.push_back(prefix + std::to_string(i));
+    for (int i = 1; i <= 4; ++i)
+        for (const char* prefix : {"edt_dsh", "edt_dsf"})
+            order.push_back(prefix + std::to_string(i));
+    order.push_back("edt_xjsj");
+    order.push_back("cbox_com");  // and round again
+
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* expected = Find(order[i].c_str());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }, 1000));
+    }
+}
+
+TEST_F(WindowTest, SkinIsAppliedFromTheCompiledInResource)
+{
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+    // The skin leaves the lamps' colours and the instruction lines' red alone.
+    EXPECT_EQ(Find<LampShape>("s_com")->grab().toImage().pixelColor(7, 7), QColor(255, 0, 0));
+    EXPECT_EQ(Find<QLabel>("Panel1")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+} // namespace
