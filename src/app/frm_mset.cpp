@@ -74,7 +74,6 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
     SetUpTimer(timer_cf, "timer_cf", ResendInterval);
     SetUpTimer(timer_gb, "timer_gb", CloseAfterSuccessInterval);
     mycom.setObjectName(QStringLiteral("mycom"));
-    SetUpDialogs();
     InstallInputGuards(*this);
     ConnectHandlers();
     FormCreate();
@@ -104,27 +103,6 @@ void Tfrm_mset::SetUpWindow()
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     ui->cbox_com->setFocus();
-}
-
-void Tfrm_mset::SetUpDialogs()
-{
-    SaveD = new QFileDialog(this);
-    SaveD->setObjectName(QStringLiteral("SaveD"));
-    SaveD->setAcceptMode(QFileDialog::AcceptSave);
-    SaveD->setOption(QFileDialog::DontConfirmOverwrite);
-
-    opend = new QFileDialog(this);
-    opend->setObjectName(QStringLiteral("opend"));
-    opend->setAcceptMode(QFileDialog::AcceptOpen);
-
-    for (QFileDialog* dialog : {SaveD, opend}) {
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setNameFilter(ProfileFilter);
-        dialog->setDefaultSuffix(ProfileSuffix);
-        // The dialogs show no column of shortcut folders.
-        if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
-            places->hide();
-    }
 }
 
 void Tfrm_mset::ConnectHandlers()
@@ -163,7 +141,7 @@ void Tfrm_mset::FormCreate()
 
 void Tfrm_mset::btn_saveClick()
 {
-    const QString file = RunProfileDialog(*SaveD, savedFile_);
+    const QString file = RunProfileDialog(ProfileDialog(SaveD, "SaveD", QFileDialog::AcceptSave), savedFile_);
     if (file.isEmpty())
         return;
     if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
@@ -174,9 +152,28 @@ void Tfrm_mset::btn_saveClick()
 
 void Tfrm_mset::btn_readClick()
 {
-    const QString file = RunProfileDialog(*opend, openedFile_);
+    const QString file = RunProfileDialog(ProfileDialog(opend, "opend", QFileDialog::AcceptOpen), openedFile_);
     if (!file.isEmpty())
         LoadProfile(FileNameBytes(file), *this);
+}
+
+// Made on first use: a file dialog takes longer to build than all the rest of
+// the window.
+QFileDialog& Tfrm_mset::ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode)
+{
+    if (dialog)
+        return *dialog;
+    dialog = new QFileDialog(this);
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(QFileDialog::AnyFile);  // the open dialog takes a name that does not exist
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
+    dialog->setNameFilter(ProfileFilter);
+    dialog->setDefaultSuffix(ProfileSuffix);
+    // No column of shortcut folders beside the files.
+    if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->hide();
+    return *dialog;
 }
 
 QString Tfrm_mset::RunProfileDialog(QFileDialog& dialog, QString& lastFile)

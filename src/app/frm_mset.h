@@ -8,13 +8,13 @@
 #include "transfer_engine.h"
 #include "transfer_host.h"
 
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 class LampShape;
-class QFileDialog;
 namespace Ui {
 class Tfrm_mset;
 }
@@ -46,11 +46,11 @@ public:
 private:
     void FormCreate();
     void SetUpWindow();
-    void SetUpDialogs();
     void ConnectHandlers();
 
     void btn_saveClick();
     void btn_readClick();
+    QFileDialog& ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode);
     // Runs a profile dialog from the file last confirmed in it; the chosen
     // file's path, or empty when the user cancelled.
     QString RunProfileDialog(QFileDialog& dialog, QString& lastFile);
