@@ -82,7 +82,6 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
 
 Tfrm_mset::~Tfrm_mset() = default;
 
-// Fonts are given in pixels; a .ui file knows only points.
 void Tfrm_mset::SetUpWindow()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -91,12 +90,13 @@ void Tfrm_mset::SetUpWindow()
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
+    // Fonts are given in pixels here; a .ui file knows only points.
     QFont::insertSubstitutions(WindowFontFamily, WindowFontStandIns);
     setFont(PixelFont(WindowFontPixels));
 
     for (QLabel* line : {ui->Panel1, ui->Panel2}) {
         QPalette red = line->palette();
-        red.setColor(QPalette::WindowText, LampRed);
+        red.setColor(QPalette::WindowText, Qt::red);
         line->setPalette(red);
         line->setFont(PixelFont(InstructionFontPixels));
     }

@@ -64,6 +64,17 @@ public:
         bool operator==(const Request&) const = default;
     };
 
+    void Send(const Bytes& bytes)
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else
+                QTest::qWait(1);
+        }
+    }
+
     std::string path;
     SettingsImage memory{};
     bool answerConnect = true;
@@ -108,17 +119,6 @@ private:
         }
     }
 
-    void Send(const Bytes& bytes)
-    {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else
-                QTest::qWait(1);
-        }
-    }
-
     int master_ = -1;
     int slave_ = -1;
     QSocketNotifier* notifier_ = nullptr;
@@ -152,6 +152,8 @@ public:
             boxIcon = box->icon();
             portLampDuringBox = LampState(Lamp::Port);
             ownDuringBox = this->text("edt_own");
+            if (whileBoxUp)
+                whileBoxUp();
             box->button(QMessageBox::Ok)->click();
         });
         Tfrm_mset::ShowMessage(text);
@@ -165,6 +167,7 @@ public:
     QMessageBox::Icon boxIcon = QMessageBox::Critical;
     LampColour portLampDuringBox = LampColour::Red;
     std::string ownDuringBox;
+    std::function<void()> whileBoxUp;
     QElapsedTimer sinceOk;
 };
 
@@ -230,8 +233,17 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
 {
     window->setText("edt_own", "+4712345678");
     window->setText("edt_gkh1", "7");
+    // Received chunks are still taken in while the box waits for OK.
+    bool flippedUnderBox = false;
+    window->whileBoxUp = [&] {
+        const LampColour before = window->LampState(Lamp::Activity);
+        const std::uint8_t refused[] = {0};
+        unit.Send(EncodeFrame(RSP_CONNECT, 0, refused));
+        flippedUnderBox = WaitUntil([&] { return window->LampState(Lamp::Activity) != before; });
+    };
 
     RunTransfer("btn_down");
+    EXPECT_TRUE(flippedUnderBox);
 
     const std::vector<std::string> expected = {
         "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
