@@ -1,0 +1,347 @@
+// The real window, offscreen, against kv73sim through its pseudo-terminal:
+// whole downloads and uploads, with the unit's faults, judged by what ends up
+// in the unit's memory or the window's fields, by the requests in the unit's
+// log and by when they came.
+#include "desk.h"
+#include "fake_form.h"
+#include "form_conversion.h"
+#include "frm_mset.h"
+#include "memory_map.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const milliseconds TransferWait(5000);
+const milliseconds GiveUpWait(15000);
+// Gaps between sends, in microseconds. Timers may fire a little early or
+// late, and on a busy machine a tick or the unit's read of a request comes
+// late, which makes the gap before it longer and the one after it shorter.
+constexpr long long AtOnceMax = 500'000;
+constexpr long long ResendPeriodMin = 1'700'000;
+constexpr long long ResendPeriodMax = 2'800'000;
+constexpr long long BeaconGapMin = 50'000;
+constexpr long long BeaconGapMax = 600'000;
+constexpr long long GiveUpMin = 7'500'000;
+constexpr long long GiveUpMax = 9'500'000;
+
+// Every setting with a value other than its start value, each page of the
+// memory touched, written as the window shows it after an upload.
+FakeForm ChangedForm()
+{
+    FakeForm form = FakeForm::FreshWindow();
+    int n = 0;
+    for (const MapField& field : MemoryMap) {
+        ++n;
+        std::string value;
+        if (field.kind == FieldKind::Byte)
+            value = std::to_string(1 + n % field.upperBound);
+        else if (field.width == PasswordWidth)
+            value = "2468";
+        else if (field.width == PhoneWidth)
+            value = "+47" + std::to_string(90000000 + n);
+        else  // Windows-1252: the Norwegian letters are single bytes
+            value = "Melding " + std::to_string(n) + " \xE6\xF8\xE5 \xC6\xD8\xC5 fra enheten";
+        form.setText(field.control, value);
+    }
+    return form;
+}
+
+SettingsImage ImageOf(const FormFields& form)
+{
+    SettingsImage image;
+    ClearImage(image);
+    FormToImage(form, image);
+    return image;
+}
+
+Bytes Transferred(const SettingsImage& image)
+{
+    return Bytes(image.begin(), image.begin() + TransferEnd);
+}
+
+void ExpectFields(const FormFields& shown, const FormFields& expected)
+{
+    for (const MapField& field : MemoryMap)
+        EXPECT_EQ(shown.text(field.control), expected.text(field.control)) << field.control;
+}
+
+std::vector<Bytes> DownloadRequests(const SettingsImage& image)
+{
+    std::vector<Bytes> requests;
+    for (int page = 0; page < TransferEnd; page += PageSize) {
+        requests.push_back(ShortRequest(CMD_PREPARE_PAGE, static_cast<std::uint16_t>(page)));
+        for (int block = page; block < page + PageSize; block += BlockSize) {
+            requests.push_back(EncodeFrame(CMD_WRITE_BLOCK, static_cast<std::uint16_t>(block),
+                                           std::span(image).subspan(block, BlockSize)));
+        }
+    }
+    return requests;
+}
+
+std::vector<Bytes> UploadRequests()
+{
+    std::vector<Bytes> requests;
+    for (int block = 0; block < TransferEnd; block += BlockSize)
+        requests.push_back(ShortRequest(CMD_READ_BLOCK, static_cast<std::uint16_t>(block)));
+    return requests;
+}
+
+// "prepare 0200", "write 0D80", "read 0080": enough to tell requests apart
+// in a failure message.
+std::string Outline(const Bytes& request)
+{
+    if (request.size() < ShortRequestLength)
+        return "short frame";
+    const char* name = request[1] == CMD_PREPARE_PAGE ? "prepare"
+                       : request[1] == CMD_WRITE_BLOCK ? "write"
+                       : request[1] == CMD_READ_BLOCK  ? "read"
+                                                       : "other";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %02X%02X", name, request[3], request[4]);
+    return text;
+}
+
+std::vector<std::string> Outlines(const std::vector<Bytes>& requests)
+{
+    std::vector<std::string> outlines;
+    std::transform(requests.begin(), requests.end(), std::back_inserter(outlines), Outline);
+    return outlines;
+}
+
+// The unit's log split into the beacons it answered and the requests it
+// received (answered or not), in order.
+struct UnitTraffic {
+    std::vector<LogLine> beacons;
+    std::vector<LogLine> requests;
+
+    explicit UnitTraffic(const std::vector<LogLine>& log)
+    {
+        for (const LogLine& line : log) {
+            if (line.event != "rx")
+                continue;
+            if (line.Command() != CMD_CONNECT)
+                requests.push_back(line);
+            else if (line.Has("connect"))
+                beacons.push_back(line);
+        }
+    }
+
+    std::vector<Bytes> RequestBytes() const
+    {
+        std::vector<Bytes> bytes;
+        for (const LogLine& line : requests)
+            bytes.push_back(line.Frame());
+        return bytes;
+    }
+
+    long long Gap(std::size_t request) const
+    {
+        return requests.at(request).time - requests.at(request - 1).time;
+    }
+};
+
+enum class Direction { Download, Upload };
+
+class WindowE2E : public WindowFixture<> {
+protected:
+    // Starts the unit with `options`. Its memory holds settings other than
+    // those a transfer brings, so that every block written or read shows.
+    void StartUnit(std::vector<std::string> options, const FormFields& memory)
+    {
+        desk.emplace(std::move(options), Transferred(ImageOf(memory)));
+        ASSERT_TRUE(desk->Ready());
+    }
+
+    TransferEnding Run(Tfrm_mset& form, Direction direction, milliseconds timeout = TransferWait)
+    {
+        return desk->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout);
+    }
+
+    // As the window is left after a success or a give-up.
+    void ExpectIdle(Tfrm_mset& form)
+    {
+        EXPECT_EQ(form.LampState(Lamp::Port), LampColour::Red);
+        EXPECT_EQ(form.LampState(Lamp::Activity), LampColour::Red);
+        EXPECT_FALSE(form.findChild<SerialPort*>(QStringLiteral("mycom"))->isOpen());
+        EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_tb"))->isActive());
+        EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_cf"))->isActive());
+        EXPECT_TRUE(form.findChild<TMYStatusBar*>()->messagePanel()->text().isEmpty());
+    }
+
+    const FakeForm changed = ChangedForm();
+    const FakeForm fresh = FakeForm::FreshWindow();
+    std::optional<SimulatedDesk> desk;
+};
+
+TEST_F(WindowE2E, FieldsDownloadedFromOneWindowComeBackIntoAFreshOne)
+{
+    StartUnit({}, fresh);
+    for (const MapField& field : MemoryMap)
+        window->setText(field.control, changed.text(field.control));
+    ExpectFields(*window, changed);
+
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    ExpectIdle(*window);
+
+    Tfrm_mset other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ExpectFields(other, fresh);
+    EXPECT_EQ(Run(other, Direction::Upload).message, MessageUploadSuccess);
+    ExpectIdle(other);
+    ExpectFields(other, *window);
+
+    desk->StopUnit();
+    EXPECT_EQ(desk->Memory(), Transferred(ImageOf(changed)));
+}
+
+// How the request that a fault hits goes out.
+enum class Resend {
+    None,         // once: the fault changes nothing
+    AtOnce,       // twice, the second right after the refusal
+    AfterPeriod,  // twice, the second when the resend timer runs out
+    GiveUp,       // four times, 2 s apart, then "Command Over Time"
+};
+
+struct FaultCase {
+    const char* name;
+    Direction direction;
+    std::vector<std::string> faults;
+    int request = 0;   // the request hit, numbered from 1 as in the transfer
+    Resend resend = Resend::None;
+    int beacons = 1;   // beacons answered before the transfer starts
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WindowE2EFault : public WindowE2E, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // The requests the unit should have received.
+    std::vector<Bytes> ExpectedRequests() const
+    {
+        const FaultCase& c = GetParam();
+        std::vector<Bytes> requests = c.direction == Direction::Download
+                                          ? DownloadRequests(ImageOf(fresh))
+                                          : UploadRequests();
+        if (c.resend == Resend::None)
+            return requests;
+        const std::size_t hit = static_cast<std::size_t>(c.request - 1);
+        const Bytes again = requests.at(hit);
+        if (c.resend == Resend::GiveUp) {
+            requests.resize(hit + 1);
+            requests.insert(requests.end(), 3, again);
+        } else {
+            requests.insert(requests.begin() + static_cast<std::ptrdiff_t>(hit) + 1, again);
+        }
+        return requests;
+    }
+
+    // The unit's memory or the window's fields after the transfer.
+    void ExpectOutcome(bool completed)
+    {
+        if (GetParam().direction == Direction::Upload) {
+            ExpectFields(*window, completed ? changed : fresh);
+            return;
+        }
+        // The blocks are written in order from 0; a download that gives up
+        // leaves those the unit accepted before it fell silent.
+        const std::vector<Bytes> requests = DownloadRequests(ImageOf(fresh));
+        const auto end = completed ? requests.end() : requests.begin() + (GetParam().request - 1);
+        const auto blocks = std::count_if(requests.begin(), end, [](const Bytes& request) {
+            return request[1] == CMD_WRITE_BLOCK;
+        });
+        Bytes expected = Transferred(ImageOf(changed));
+        const Bytes written = Transferred(ImageOf(fresh));
+        std::copy_n(written.begin(), blocks * BlockSize, expected.begin());
+        EXPECT_EQ(desk->Memory(), expected);
+    }
+};
+
+TEST_P(WindowE2EFault, EndsAsTheProtocolSays)
+{
+    const FaultCase& c = GetParam();
+    StartUnit(c.faults, changed);
+    const bool givesUp = c.resend == Resend::GiveUp;
+    const TransferEnding ending = Run(*window, c.direction, givesUp ? GiveUpWait : TransferWait);
+    const char* success =
+        c.direction == Direction::Download ? MessageDownloadSuccess : MessageUploadSuccess;
+    EXPECT_EQ(ending.message, givesUp ? MessageOverTime : success);
+    ExpectIdle(*window);
+    desk->StopUnit();
+    ExpectOutcome(!givesUp);
+
+    const UnitTraffic traffic(desk->Log());
+    const std::vector<Bytes> expected = ExpectedRequests();
+    ASSERT_EQ(Outlines(traffic.RequestBytes()), Outlines(expected));
+    EXPECT_TRUE(traffic.RequestBytes() == expected) << "a request went out with other bytes";
+
+    ASSERT_EQ(traffic.beacons.size(), std::size_t(c.beacons)) << "the beacon ran on";
+    for (std::size_t i = 1; i < traffic.beacons.size(); ++i) {
+        const long long gap = traffic.beacons[i].time - traffic.beacons[i - 1].time;
+        EXPECT_GE(gap, BeaconGapMin);
+        EXPECT_LE(gap, BeaconGapMax);
+    }
+
+    const std::size_t hit = static_cast<std::size_t>(c.request);
+    switch (c.resend) {
+    case Resend::None:
+        break;
+    case Resend::AtOnce:
+        EXPECT_LE(traffic.Gap(hit), AtOnceMax);
+        break;
+    case Resend::AfterPeriod:
+        EXPECT_GE(traffic.Gap(hit), ResendPeriodMin);
+        EXPECT_LE(traffic.Gap(hit), ResendPeriodMax);
+        break;
+    case Resend::GiveUp:
+        for (std::size_t send = hit; send < hit + 3; ++send) {
+            SCOPED_TRACE(send);
+            EXPECT_GE(traffic.Gap(send), ResendPeriodMin);
+            EXPECT_LE(traffic.Gap(send), ResendPeriodMax);
+        }
+        const long long sinceFirstSend = LogTime(ending.shownAt) - traffic.requests.at(hit - 1).time;
+        EXPECT_GE(sinceFirstSend, GiveUpMin);
+        EXPECT_LE(sinceFirstSend, GiveUpMax);
+        break;
+    }
+}
+
+// Download: 35 requests, a prepare-page request at 1, 6, 11, ..., 31.
+// Upload: 28 read requests.
+INSTANTIATE_TEST_SUITE_P(
+    Units, WindowE2EFault,
+    ::testing::Values(
+        FaultCase{"DownloadClean", Direction::Download, {}},
+        FaultCase{"DownloadRefusedPage", Direction::Download, {"--refuse=6"}, 6, Resend::AtOnce},
+        FaultCase{"DownloadRefusedBlock", Direction::Download, {"--refuse=9"}, 9, Resend::AtOnce},
+        FaultCase{"DownloadDroppedReply", Direction::Download, {"--drop=13"}, 13, Resend::AfterPeriod},
+        FaultCase{"DownloadDamagedReply", Direction::Download, {"--bad-checksum=16"}, 16,
+                  Resend::AfterPeriod},
+        FaultCase{"DownloadSplitReplies", Direction::Download, {"--split=3:150", "--split=21:5"}},
+        FaultCase{"DownloadStrayBytes", Direction::Download, {"--stray=4", "--stray=26:FF0000"}},
+        FaultCase{"DownloadDelayedReply", Direction::Download, {"--delay=30:800"}},
+        FaultCase{"DownloadConnectRefused", Direction::Download, {"--connect-status=1:2"}, 0,
+                  Resend::None, 2},
+        FaultCase{"DownloadSilentUnit", Direction::Download, {"--stop-after=11"}, 12, Resend::GiveUp},
+        FaultCase{"UploadClean", Direction::Upload, {}},
+        FaultCase{"UploadDroppedReply", Direction::Upload, {"--drop=5"}, 5, Resend::AfterPeriod},
+        FaultCase{"UploadDamagedReply", Direction::Upload, {"--bad-checksum=9"}, 9, Resend::AfterPeriod},
+        FaultCase{"UploadSplitReplies", Direction::Upload, {"--split=2:150", "--split=14:5"}},
+        FaultCase{"UploadStrayBytes", Direction::Upload, {"--stray=7", "--stray=20:FF0000"}},
+        FaultCase{"UploadDelayedReply", Direction::Upload, {"--delay=25:800"}},
+        FaultCase{"UploadConnectRefused", Direction::Upload, {"--connect-status=1:0"}, 0,
+                  Resend::None, 2},
+        FaultCase{"UploadSilentUnit", Direction::Upload, {"--stop-after=10"}, 11, Resend::GiveUp}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
