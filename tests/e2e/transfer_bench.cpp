@@ -1,0 +1,134 @@
+// kv73bench: one full download and one full upload between the real window
+// (offscreen) and kv73sim paced at 38400 baud, timed from the unit's log.
+//
+// For each transfer it prints the time from the connect reply's last byte to
+// the last reply's last byte; the wire-time limit, the time all bytes of the
+// requests and replies in that span take on the line at ten bits a byte; their
+// ratio; and the tool's turnaround, from a reply's last byte to the first byte
+// of the request that follows it.
+#include "desk.h"
+#include "frm_mset.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Baud = 38400;
+constexpr double BitsPerByte = 10;
+constexpr double RatioTarget = 1.10;
+constexpr double MedianTargetMs = 1;
+constexpr double P95TargetMs = 5;
+const milliseconds TransferWait(30000);
+
+struct TransferFigures {
+    const char* name = "?";
+    int requests = 0;
+    long long bytes = 0;  // requests and replies, both ways
+    long long start = 0;  // µs: the connect reply's last byte
+    long long end = 0;    // µs: the last reply's last byte
+    std::vector<long long> turnarounds;  // µs
+
+    double TotalSeconds() const { return (end - start) / 1e6; }
+    double WireSeconds() const { return bytes * BitsPerByte / Baud; }
+    double Ratio() const { return TotalSeconds() / WireSeconds(); }
+};
+
+bool AcceptedConnectReply(const LogLine& line)
+{
+    const Bytes frame = line.Frame();
+    return line.event == "tx" && line.Command() == RSP_CONNECT && frame.size() > 5
+           && frame[5] == STATUS_ACCEPTED;
+}
+
+// One entry per transfer, each beginning with an accepted connect reply.
+std::vector<TransferFigures> Measure(const std::vector<LogLine>& log)
+{
+    std::vector<TransferFigures> transfers;
+    long long lastReply = 0;
+    for (const LogLine& line : log) {
+        if (AcceptedConnectReply(line)) {
+            transfers.emplace_back();
+            transfers.back().start = lastReply = line.time;
+            continue;
+        }
+        const std::uint8_t command = line.Command();
+        if (transfers.empty() || command == CMD_CONNECT || command == RSP_CONNECT)
+            continue;
+        TransferFigures& t = transfers.back();
+        if (line.event == "rx") {
+            if (t.requests++ == 0)
+                t.name = command == CMD_READ_BLOCK ? "upload" : "download";
+            t.bytes += line.Number("len");
+            t.turnarounds.push_back(line.Number("first") - lastReply);
+        } else if (line.event == "tx" || line.event == "stray") {
+            t.bytes += line.Number("len");
+            t.end = lastReply = line.time;
+        }
+    }
+    return transfers;
+}
+
+// Nearest rank, in milliseconds.
+double PercentileMs(std::vector<long long> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * values.size()));
+    return values[std::max<std::size_t>(rank, 1) - 1] / 1e3;
+}
+
+void Print(const std::vector<TransferFigures>& transfers)
+{
+    std::printf("%-9s %8s %6s %9s %11s %6s   turnaround: %7s %7s %7s\n", "", "requests", "bytes",
+                "total", "wire limit", "ratio", "median", "p95", "max");
+    for (const TransferFigures& t : transfers) {
+        std::printf("%-9s %8d %6lld %7.4f s %9.4f s %6.3f   %19.3f %7.3f %7.3f ms\n", t.name,
+                    t.requests, t.bytes, t.TotalSeconds(), t.WireSeconds(), t.Ratio(),
+                    PercentileMs(t.turnarounds, 0.5), PercentileMs(t.turnarounds, 0.95),
+                    PercentileMs(t.turnarounds, 1.0));
+    }
+    std::printf("\ntargets: ratio at most %.2f; turnaround median under %.0f ms, p95 under %.0f ms\n",
+                RatioTarget, MedianTargetMs, P95TargetMs);
+    for (const TransferFigures& t : transfers) {
+        const bool met = t.Ratio() <= RatioTarget && PercentileMs(t.turnarounds, 0.5) < MedianTargetMs
+                         && PercentileMs(t.turnarounds, 0.95) < P95TargetMs;
+        std::printf("%s: %s\n", t.name, met ? "met" : "MISSED");
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Tfrm_mset window;
+    window.show();
+
+    SimulatedDesk desk({"--paced=" + std::to_string(Baud)});
+    if (!desk.Ready()) {
+        std::fprintf(stderr, "kv73bench: kv73sim did not start\n");
+        return 1;
+    }
+    const std::pair<const char*, const char*> runs[] = {{"btn_down", MessageDownloadSuccess},
+                                                       {"btn_load", MessageUploadSuccess}};
+    for (const auto& [button, success] : runs) {
+        const TransferEnding ending = desk.Run(window, button, TransferWait);
+        if (ending.message != success) {
+            std::fprintf(stderr, "kv73bench: %s ended with \"%s\"\n", button, ending.message.c_str());
+            return 1;
+        }
+    }
+    desk.StopUnit();
+
+    std::printf("kv73bench: the window (offscreen) against kv73sim --paced=%d, a full download and "
+                "a full upload\n\n", Baud);
+    Print(Measure(desk.Log()));
+    return 0;
+}
