@@ -426,13 +426,16 @@ TEST_F(SimUnitTest, PacedRepliesTakeTheLineTimeOfRequestAndReply)
     EXPECT_GE(chunks.back().at - sent, std::chrono::microseconds((7 + 133) * 260));
 
     const std::vector<LogLine> lines = ReadLog(log);
-    const auto reply = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) {
+    const auto request = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.event == "rx" && l.Has("req");
+    });
+    const auto reply = std::find_if(request, lines.end(), [](const LogLine& l) {
         return l.event == "tx" && l.fields.at("len") == "134";
     });
     ASSERT_NE(reply, lines.end());
-    // The bytes keep to deadlines counted from the reply's start, so a first
-    // byte written late shortens the span it opens by up to a byte time.
-    EXPECT_GE(reply->time - reply->Number("first"), 132 * 260);
+    // The bytes keep to deadlines counted from the request's first byte, so
+    // a busy machine can write the first reply byte late, never the last early.
+    EXPECT_GE(reply->time - request->Number("first"), (7 + 133) * 260);
     EXPECT_EQ(lines.front().fields.at("baud"), "38400");
 }
 
