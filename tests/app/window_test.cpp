@@ -1,70 +1,37 @@
 // The window as it opens: every control with its start text and limit, the
 // lamps, the panels, the timers, the layout and the focus.
+#include "fake_form.h"
 #include "memory_map.h"
 #include "window_fixture.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 
-#include <map>
 #include <string>
 
 namespace {
 
 using WindowTest = WindowFixture<>;
 
-struct StartValue {
-    const char* text;
-    int maxLength;
-};
-
-const std::string WdtText = "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.";
-
-const std::map<std::string, std::string> SmsStartTexts = {
-    {"edt_wdt1", " " + WdtText},
-    {"edt_wdt2", WdtText},
-    {"edt_wdt3", WdtText},
-    {"edt_wdt4", WdtText},
-    {"edt_h1", "#####"},
-    {"edt_h2", "#####"},
-    {"edt_h3", "#####"},
-    {"edt_m1", "Alarmknapp 1 ber om hjelp"},
-    {"edt_m2", "Alarmknapp 2 ber om hjelp"},
-    {"edt_m3", "Alarmknapp 3 ber om hjelp"},
-    {"edt_d1", "Nettbortfall i mer enn 30 min."},
-    {"edt_d2", "Nett tilbake.  Nett ok."},
-    {"edt_d3", "Lavt batteri varsling!"},
-    {"edt_r1", "SOS Alarmknapp ber om hjelp!"},
-    {"edt_r2", "Omsorgsvarsel er i drift og alt er ok."},
-};
-
-// What a control of the memory map shows at start, by the kind of field.
-StartValue Expected(const MapField& field)
+// The limit of each edit by the kind of its field.
+int MaxLength(const MapField& field)
 {
-    if (field.control == "edt_xjsj")
-        return {"24", 3};
-    if (field.control == "edt_mm")
-        return {"9517", 4};
-    if (field.kind == FieldKind::Byte)
-        return {"00", 2};
-    if (field.width == PhoneWidth)
-        return {"", 20};
-    return {SmsStartTexts.at(std::string(field.control)).c_str(), 64};
+    return field.kind == FieldKind::Byte ? (field.upperBound == IntervalBound ? 3 : 2) : field.width;
 }
 
 TEST_F(WindowTest, EveryEditStartsWithItsTextAndLimit)
 {
+    const FakeForm fresh = FakeForm::FreshWindow();
     for (const MapField& field : MemoryMap) {
         const std::string name(field.control);
         SCOPED_TRACE(name);
         const TEdit* edit = Edit(name.c_str());
         ASSERT_NE(edit, nullptr);
-        const StartValue start = Expected(field);
-        EXPECT_EQ(edit->text().toStdString(), start.text);
-        EXPECT_EQ(edit->maxLength(), start.maxLength);
-        EXPECT_EQ(edit->property("maxLength").toInt(), start.maxLength);
+        EXPECT_EQ(edit->text().toStdString(), fresh.text(name));
+        EXPECT_EQ(edit->maxLength(), MaxLength(field));
+        EXPECT_EQ(edit->property("maxLength").toInt(), MaxLength(field));
     }
-    EXPECT_EQ(SmsStartTexts.at("edt_wdt1").size(), 63u);
+    EXPECT_EQ(fresh.text("edt_wdt1").size(), 63u);
 }
 
 TEST_F(WindowTest, PortBoxIsEditableWithFiveItemsAndCom3Selected)
