@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSerialPortInfo>
 
 #include <string>
 
@@ -44,6 +45,28 @@ TEST_F(WindowTest, PortBoxIsEditableWithFiveItemsAndCom3Selected)
         EXPECT_EQ(box->itemText(i), QStringLiteral("com%1").arg(i + 1));
     EXPECT_EQ(box->currentIndex(), 2);
     EXPECT_EQ(box->currentText(), QStringLiteral("com3"));
+}
+
+TEST_F(WindowTest, OpeningThePortListAddsTheFoundPortsAndKeepsTheTypedName)
+{
+    QComboBox* box = PortBox();
+    box->setEditText(QStringLiteral("/dev/pts/9"));
+    QStringList found;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        if (!found.contains(port.systemLocation()))
+            found << port.systemLocation();
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        box->showPopup();
+        box->hidePopup();
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items.mid(0, 5), QStringList({"com1", "com2", "com3", "com4", "com5"}));
+        EXPECT_EQ(items.mid(5), found);
+        EXPECT_EQ(box->currentText(), QStringLiteral("/dev/pts/9"));
+    }
 }
 
 TEST_F(WindowTest, LampsAreRedAndNothingRunsAtStart)
