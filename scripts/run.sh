@@ -3,6 +3,7 @@
 # background and opens the window beside it. The simulated unit stops when
 # the window closes.
 source "$(dirname "$0")/setup.sh"
+build_project kv73config kv73sim
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No graphical display was found (DISPLAY is not set). Run this command in a desktop session." >&2
