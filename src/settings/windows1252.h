@@ -1,0 +1,19 @@
+// Windows-1252, the code page of the unit's texts and of profile files: one
+// byte per character. The five bytes that the code page leaves undefined
+// stand for the control character of the same number, as Windows decodes
+// them, so that every byte survives a round trip.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+char32_t Cp1252ToUnicode(std::uint8_t byte);
+// Empty for a character that has no byte in the code page.
+std::optional<std::uint8_t> UnicodeToCp1252(char32_t character);
+
+// A character with no byte, and each byte of a malformed sequence, becomes
+// "?"; `unmappable` (when given) counts them.
+std::string Utf8ToCp1252(std::string_view utf8, int* unmappable = nullptr);
+std::string Cp1252ToUtf8(std::string_view bytes);
