@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int BeaconInterval = 200;
-constexpr int ResendInterval = 2000;
-constexpr int CloseAfterSuccessInterval = 20;
 constexpr int WindowFontPixels = 11;
 constexpr int InstructionFontPixels = 15;
 constexpr int SmallestFontPixels = 8;
@@ -51,12 +48,6 @@ void FitLabelTexts(const QWidget& window)
     }
 }
 
-void SetUpTimer(QTimer& timer, const char* name, int interval)
-{
-    timer.setObjectName(QLatin1String(name));
-    timer.setInterval(interval);
-}
-
 std::string FileNameBytes(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -66,14 +57,11 @@ std::string FileNameBytes(const QString& path)
 
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
+    , HostBase(this)
     , ui(std::make_unique<Ui::Tfrm_mset>())
 {
     ui->setupUi(this);
     SetUpWindow();
-    SetUpTimer(timer_tb, "timer_tb", BeaconInterval);
-    SetUpTimer(timer_cf, "timer_cf", ResendInterval);
-    SetUpTimer(timer_gb, "timer_gb", CloseAfterSuccessInterval);
-    mycom.setObjectName(QStringLiteral("mycom"));
     InstallInputGuards(*this);
     ConnectHandlers();
     FormCreate();
@@ -107,7 +95,7 @@ void Tfrm_mset::SetUpWindow()
 
 void Tfrm_mset::ConnectHandlers()
 {
-    TransferEngine* e = &engine_;
+    TransferEngine* e = &engine();
     connect(ui->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
     connect(ui->btn_load, &QPushButton::clicked, this, [e] { e->btn_loadClick(); });
     connect(ui->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
@@ -115,15 +103,6 @@ void Tfrm_mset::ConnectHandlers()
     connect(ui->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
     connect(ui->btn_save, &QPushButton::clicked, this, &Tfrm_mset::btn_saveClick);
     connect(ui->btn_read, &QPushButton::clicked, this, &Tfrm_mset::btn_readClick);
-
-    connect(&timer_tb, &QTimer::timeout, this, [e] { e->timer_tbTimer(); });
-    connect(&timer_cf, &QTimer::timeout, this, [e] { e->timer_cfTimer(); });
-    connect(&timer_gb, &QTimer::timeout, this, [e] { e->timer_gbTimer(); });
-
-    connect(&mycom, &SerialPort::chunkReceived, this, [e](const QByteArray& chunk) {
-        e->mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.constData()),
-                             static_cast<std::size_t>(chunk.size())});
-    });
 }
 
 // The skin is a style sheet compiled into the program; without it the window
@@ -212,53 +191,6 @@ void Tfrm_mset::setText(std::string_view control, const std::string& text)
         box->setEditText(FromCp1252(text));
 }
 
-// ---- Port ----------------------------------------------------------------
-
-bool Tfrm_mset::OpenComm(const std::string& name, std::string& reason)
-{
-    QString why;
-    if (mycom.open(FromCp1252(name), why))
-        return true;
-    reason = ToCp1252(why);
-    return false;
-}
-
-void Tfrm_mset::CloseComm()
-{
-    mycom.close();
-}
-
-void Tfrm_mset::WriteComm(std::span<const std::uint8_t> bytes)
-{
-    mycom.write(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                           static_cast<qsizetype>(bytes.size())));
-}
-
-// ---- Timers --------------------------------------------------------------
-
-QTimer& Tfrm_mset::TimerFor(Timer timer)
-{
-    switch (timer) {
-    case Timer::Beacon: return timer_tb;
-    case Timer::Resend: return timer_cf;
-    case Timer::CloseAfterSuccess: break;
-    }
-    return timer_gb;
-}
-
-// QTimer::start() restarts a running timer; a running beacon keeps its rhythm.
-void Tfrm_mset::StartTimer(Timer timer)
-{
-    QTimer& t = TimerFor(timer);
-    if (!t.isActive())
-        t.start();
-}
-
-void Tfrm_mset::StopTimer(Timer timer)
-{
-    TimerFor(timer).stop();
-}
-
 // ---- Indicators ----------------------------------------------------------
 
 LampShape& Tfrm_mset::LampFor(Lamp lamp) const
@@ -299,9 +231,4 @@ void Tfrm_mset::ShowInformation(const QString& text)
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
-}
-
-void Tfrm_mset::ProcessPendingEvents()
-{
-    QCoreApplication::processEvents();
 }

@@ -1,15 +1,12 @@
-// The program's one window. It owns every control, the three timers, the
-// serial port and the transfer engine, and it is the engine's host: the
-// engine reaches timers, port, lamps, status panel, message boxes and edits
-// only through the TransferHost calls implemented here.
+// The program's one window. It owns every control, and beside them the three
+// timers, the serial port and the transfer engine of its HostBase; the engine
+// reaches lamps, status panel, message boxes and edits only through the
+// TransferHost calls implemented here.
 #pragma once
 
-#include "serial_port.h"
-#include "transfer_engine.h"
-#include "transfer_host.h"
+#include "host_base.h"
 
 #include <QFileDialog>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -19,7 +16,7 @@ namespace Ui {
 class Tfrm_mset;
 }
 
-class Tfrm_mset : public QWidget, public TransferHost {
+class Tfrm_mset : public QWidget, public HostBase {
     Q_OBJECT
 public:
     explicit Tfrm_mset(QWidget* parent = nullptr);
@@ -30,18 +27,10 @@ public:
     void setText(std::string_view control, const std::string& text) override;
 
     // TransferHost.
-    bool OpenComm(const std::string& name, std::string& reason) override;
-    void CloseComm() override;
-    void WriteComm(std::span<const std::uint8_t> bytes) override;
-    void StartTimer(Timer timer) override;
-    void StopTimer(Timer timer) override;
     void SetLamp(Lamp lamp, LampColour colour) override;
     LampColour LampState(Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
-    void ProcessPendingEvents() override;
-
-    const TransferEngine& engine() const { return engine_; }
 
 private:
     void FormCreate();
@@ -56,18 +45,12 @@ private:
     QString RunProfileDialog(QFileDialog& dialog, QString& lastFile);
     void ShowInformation(const QString& text);
 
-    QTimer& TimerFor(Timer timer);
     LampShape& LampFor(Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
 
     std::unique_ptr<Ui::Tfrm_mset> ui;
-    QTimer timer_tb{this};
-    QTimer timer_cf{this};
-    QTimer timer_gb{this};
-    SerialPort mycom{this};
     QFileDialog* SaveD = nullptr;
     QFileDialog* opend = nullptr;
     QString savedFile_;
     QString openedFile_;
-    TransferEngine engine_{*this};
 };
