@@ -1,8 +1,8 @@
 #include "input_guards.h"
 
 #include "cp1252.h"
+#include "field_rules.h"
 #include "memory_map.h"
-#include "number.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -70,15 +70,11 @@ bool edt_key1KeyPress(QChar key, const QString& text)
 
 void RangeClamp(QLineEdit& edit, int bound)
 {
-    // Each setText below runs this clamp again at once; the nested run finds
-    // "0" or the bound and sets nothing.
-    if (edit.text().isEmpty())
-        edit.setText(QStringLiteral("0"));
-    const std::optional<std::int32_t> value = ParseNumber(ToCp1252(edit.text()));
-    if (!value)
-        edit.setText(QStringLiteral("0"));
-    else if (*value > bound)
-        edit.setText(QString::number(bound));
+    // Setting the text runs this clamp again at once; the nested run finds
+    // its own result and sets nothing.
+    const QString clamped = FromCp1252(ClampedText(ToCp1252(edit.text()), bound));
+    if (clamped != edit.text())
+        edit.setText(clamped);
 }
 
 bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event)

@@ -33,11 +33,6 @@ std::uint8_t GetByte(const SettingsImage& image, int offset)
     return image.at(offset);
 }
 
-bool PasswordTooLong(const FormFields& form)
-{
-    return form.text("edt_mm").size() > PasswordWidth;
-}
-
 void FormToImage(const FormFields& form, SettingsImage& image)
 {
     for (const MapField& field : MemoryMap) {

@@ -16,12 +16,9 @@ void PutByte(SettingsImage& image, std::uint8_t value, int offset);
 std::string GetText(const SettingsImage& image, int offset, int width);
 std::uint8_t GetByte(const SettingsImage& image, int offset);
 
-// True when the password edit holds more than the four bytes of its field.
-// Such a password is never written into the image.
-bool PasswordTooLong(const FormFields& form);
-
 // Writes every field into an image that the caller has cleared. A text longer
-// than its field is skipped whole and leaves the field as it was. A byte
+// than its field (see TooLongTexts) is skipped whole and leaves the field as
+// it was. A byte
 // field that holds no number ends the conversion there.
 void FormToImage(const FormFields& form, SettingsImage& image);
 // Sets every edit from the image; byte fields as plain decimal numbers.

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// The port box: not a setting of the unit, but one of the profile's fields.
+inline constexpr std::string_view PortControl = "cbox_com";
+inline constexpr std::string_view PortLabel = "Com Port";
+
 class FormFields {
 public:
     virtual ~FormFields() = default;

@@ -1,5 +1,5 @@
-// The unit's memory map: where each of the 53 settings lies, how wide it is
-// and which window control holds it.
+// The unit's memory map: where each of the 53 settings lies, how wide it is,
+// which window control holds it and what the window calls it.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@ struct MapField {
     FieldKind kind;
     std::string_view control;  // object name of the window's edit
     int upperBound;            // byte fields: the range clamp's bound; 0 for texts
+    std::string_view label;    // the field's label in the window, for messages
 };
 
 inline constexpr int PasswordWidth = 4;

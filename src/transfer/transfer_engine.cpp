@@ -1,7 +1,9 @@
 #include "transfer_engine.h"
 
+#include "field_rules.h"
 #include "form_conversion.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -14,6 +16,18 @@ bool Accepted(const FrameRecord& reply)
 bool IsPageAddress(int a)
 {
     return a >= 0 && a < TransferEnd && a % PageSize == 0;
+}
+
+// The number, from 1, of the request that an accepted reply answers, in the
+// order of a download (prepare page, then its four blocks, page by page) or
+// of an upload (block by block).
+int RequestNumber(const FrameRecord& reply)
+{
+    const int a = reply.address;
+    if (reply.command == RSP_READ_BLOCK)
+        return a / BlockSize + 1;
+    const int pageStart = a / PageSize * (1 + BlocksPerPage);
+    return pageStart + (reply.command == RSP_PREPARE_PAGE ? 1 : 2 + a % PageSize / BlockSize);
 }
 
 // Trims blanks and control characters at both ends.
@@ -29,7 +43,30 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first);
 }
 
+std::string TooLong(const MapField& field)
+{
+    return "\"" + std::string(field.label) + "\" is too long: at most " + std::to_string(field.width)
+           + " characters";
+}
+
 } // namespace
+
+std::optional<Refusal> DownloadRefusal(const FormFields& form)
+{
+    const std::vector<const MapField*> fields = TooLongTexts(form);
+    if (fields.empty())
+        return std::nullopt;
+    Refusal refusal{TooLong(*fields.front()), {}};
+    const std::size_t more = fields.size() - 1;
+    if (more > 0)
+        refusal.line += "; " + std::to_string(more) + (more == 1 ? " more field is" : " more fields are") + " too long";
+    refusal.line += ".";
+    for (const MapField* field : fields) {
+        refusal.detail += (refusal.detail.empty() ? "" : "\n") + TooLong(*field) + ", not "
+                          + std::to_string(form.text(field->control).size()) + ".";
+    }
+    return refusal;
+}
 
 TransferEngine::TransferEngine(TransferHost& host)
     : host_(host)
@@ -40,8 +77,8 @@ TransferEngine::TransferEngine(TransferHost& host)
 
 void TransferEngine::btn_downClick()
 {
-    if (PasswordTooLong(host_)) {
-        host_.ShowStatus(StatusPasswordTooLong);
+    if (const std::optional<Refusal> refusal = DownloadRefusal(host_)) {
+        RefuseDownload(*refusal);
         return;
     }
     ClearImage(Image);
@@ -58,18 +95,45 @@ void TransferEngine::btn_loadClick()
     StartTransfer();
 }
 
-// A start ends the earlier transfer: its outstanding request is neither
-// repeated nor given up on the new port, and its late replies drive nothing.
-void TransferEngine::StartTransfer()
+// Nothing is cleared, opened or sent; a transfer that was connecting or
+// running ends, so that no beacon tick replaces the refusal.
+void TransferEngine::RefuseDownload(const Refusal& refusal)
+{
+    EndEarlierTransfer();
+    host_.StopTimer(Timer::Beacon);
+    btn_closecClick();
+    host_.ShowStatus(refusal.line, refusal.detail);
+    Report(TransferReport::Kind::Refused);
+}
+
+// The earlier transfer's outstanding request is neither repeated nor given up
+// on the new port, its late replies drive nothing, and a partial frame or
+// chunk it left behind is dropped.
+void TransferEngine::EndEarlierTransfer()
 {
     host_.StopTimer(Timer::Resend);
     phase_ = Phase::Idle;
+    receiver_.Reset();
+    pendingChunks_.clear();
+    ++starts_;
+}
+
+void TransferEngine::StartTransfer()
+{
+    EndEarlierTransfer();
     std::string reason;
     if (!OpenPort(reason)) {
+        // A beacon of an earlier start would call on a closed port and hide
+        // the error at its next tick.
+        host_.StopTimer(Timer::Beacon);
         host_.ShowStatus(StatusComError, reason);
+        Report(TransferReport::Kind::PortFailed);
         return;
     }
     phase_ = Phase::Connecting;
+    done_ = 0;
+    beacons_ = 0;
+    Report(TransferReport::Kind::Connecting);
     host_.StartTimer(Timer::Beacon);
 }
 
@@ -90,6 +154,7 @@ void TransferEngine::btn_stopClick()
     btn_closecClick();
     phase_ = Phase::Idle;
     host_.ShowStatus(StatusComClose);
+    Report(TransferReport::Kind::Stopped);
 }
 
 void TransferEngine::btn_opencClick()
@@ -111,13 +176,20 @@ void TransferEngine::ToggleActivityLamp()
     host_.SetLamp(Lamp::Activity, red ? LampColour::Green : LampColour::Red);
 }
 
+void TransferEngine::Report(TransferReport::Kind kind)
+{
+    host_.Report({kind, DownloadMode, done_, DownloadMode ? DownloadRequests : UploadRequests, beacons_});
+}
+
 // ---- Timers ------------------------------------------------------------------
 
 void TransferEngine::timer_tbTimer()
 {
     ToggleActivityLamp();
     host_.WriteComm(ShortRequest(CMD_CONNECT, 0));
+    ++beacons_;
     host_.ShowStatus(StatusConnecting);
+    Report(TransferReport::Kind::Connecting);
 }
 
 void TransferEngine::timer_cfTimer()
@@ -126,6 +198,7 @@ void TransferEngine::timer_cfTimer()
         btn_closecClick();
         phase_ = Phase::Idle;
         host_.StopTimer(Timer::Resend);
+        Report(TransferReport::Kind::GaveUp);
         host_.ShowMessage(MessageOverTime);
         return;
     }
@@ -152,17 +225,23 @@ void TransferEngine::mycomReceiveData(std::span<const std::uint8_t> chunk)
     while (!pendingChunks_.empty()) {
         const std::vector<std::uint8_t> bytes = std::move(pendingChunks_.front());
         pendingChunks_.pop_front();
-        for (std::uint8_t b : bytes) {
-            host_.ProcessPendingEvents();
-            if (auto frame = receiver_.Feed(b)) {
-                // Stopped before the dispatch: the request it sends next
-                // re-arms the timer, and that new period must stand.
-                host_.StopTimer(Timer::Resend);
-                HandleReply(*frame);
-            }
-        }
+        TakeChunk(bytes);
     }
     receiving_ = false;
+}
+
+// A start among the events run before a byte ends the transfer that the rest
+// of the chunk was meant for: the rest is dropped.
+void TransferEngine::TakeChunk(const std::vector<std::uint8_t>& bytes)
+{
+    const unsigned start = starts_;
+    for (std::uint8_t b : bytes) {
+        host_.ProcessPendingEvents();
+        if (starts_ != start)
+            return;
+        if (auto frame = receiver_.Feed(b))
+            HandleReply(*frame);
+    }
 }
 
 // ---- Requests ----------------------------------------------------------------
@@ -205,79 +284,126 @@ void TransferEngine::WriteBlock(int address)
 
 void TransferEngine::HandleReply(FrameRecord reply)
 {
-    if (reply.command == RSP_CONNECT) {
-        OnConnectReply(reply);
-        return;
-    }
-    // Write, prepare and read replies that arrive before the running
-    // transfer's connect reply belong to an ended transfer.
+    const Step step = Plan(reply);
+    if (step.action == Action::None)
+        return;  // the outstanding request is resent, or given up on, as if no reply had come
+    // Stopped before the step: the request it sends re-arms the timer, and
+    // that new period must stand.
+    host_.StopTimer(Timer::Resend);
+    Act(step, reply);
+}
+
+// Write, prepare and read replies drive only a running transfer of their own
+// direction: one that arrives before the running transfer's connect reply
+// belongs to an ended transfer, and one of the other direction to no
+// transfer at all.
+TransferEngine::Step TransferEngine::Plan(const FrameRecord& reply) const
+{
+    if (reply.command == RSP_CONNECT)
+        return Accepted(reply) && phase_ != Phase::Idle ? Step{Action::Connect, 0} : Step{};
     if (phase_ != Phase::Running)
-        return;
-    switch (reply.command) {
-    case RSP_PREPARE_PAGE: OnPrepareReply(reply); break;
-    case RSP_WRITE_BLOCK: OnWriteReply(reply); break;
-    case RSP_READ_BLOCK: OnReadReply(reply); break;
-    default: break;
+        return {};
+    return DownloadMode ? PlanDownload(reply) : PlanUpload(reply);
+}
+
+TransferEngine::Step TransferEngine::PlanDownload(const FrameRecord& reply) const
+{
+    const int a = reply.address;
+    if (reply.command == RSP_PREPARE_PAGE) {
+        if (!Accepted(reply))
+            return {Action::PreparePage, a};
+        return IsPageAddress(a) ? Step{Action::WriteBlock, a} : Step{};
+    }
+    if (reply.command != RSP_WRITE_BLOCK)
+        return {};
+    if (!Accepted(reply))
+        return {Action::ResendTx, a};
+    if (a == LastBlockAddress)
+        return {Action::FinishDownload, a};
+    if (a >= TransferEnd)
+        return {};
+    const int lastBlockOfPage = a / PageSize * PageSize + PageSize - BlockSize;
+    if (a == lastBlockOfPage)
+        return {Action::PreparePage, a + BlockSize};
+    // No block carries a byte from the end of the transferred area on.
+    const int next = a + BlockSize;
+    if (a < lastBlockOfPage && next + BlockSize <= TransferEnd)
+        return {Action::WriteBlock, next};
+    return {};
+}
+
+TransferEngine::Step TransferEngine::PlanUpload(const FrameRecord& reply) const
+{
+    if (reply.command != RSP_READ_BLOCK || reply.address > LastBlockAddress)
+        return {};
+    if (reply.address == LastBlockAddress)
+        return {Action::FinishUpload, reply.address};
+    return {Action::ReadNext, reply.address + BlockSize};
+}
+
+void TransferEngine::Act(const Step& step, const FrameRecord& reply)
+{
+    const auto address = static_cast<std::uint16_t>(step.address);
+    switch (step.action) {
+    case Action::None:
+        break;
+    case Action::Connect:
+        OnConnectReply();
+        break;
+    case Action::WriteBlock:
+        Acknowledge(reply);
+        WriteBlock(step.address);
+        break;
+    case Action::PreparePage:
+        if (Accepted(reply))
+            Acknowledge(reply);
+        SendPreparePage(address);
+        break;
+    case Action::ResendTx:
+        SendTxFrame();
+        break;
+    case Action::ReadNext:
+        StoreReadData(reply);
+        Acknowledge(reply);
+        SendReadRequest(address);
+        break;
+    case Action::FinishDownload:
+        Acknowledge(reply);
+        Finish(MessageDownloadSuccess);
+        break;
+    case Action::FinishUpload:
+        StoreReadData(reply);
+        ImageToForm(Image, host_);
+        Acknowledge(reply);
+        Finish(MessageUploadSuccess);
+        break;
     }
 }
 
-void TransferEngine::OnConnectReply(const FrameRecord& reply)
+void TransferEngine::OnConnectReply()
 {
-    if (!Accepted(reply) || phase_ == Phase::Idle)
-        return;
     host_.StopTimer(Timer::Beacon);
     host_.ShowStatus("");
     phase_ = Phase::Running;
+    done_ = 0;
+    Report(TransferReport::Kind::Progress);
     if (DownloadMode)
         SendPreparePage(0);
     else
         SendReadRequest(0);
 }
 
-void TransferEngine::OnPrepareReply(const FrameRecord& reply)
+void TransferEngine::Acknowledge(const FrameRecord& reply)
 {
-    if (!Accepted(reply))
-        SendPreparePage(reply.address);
-    else if (IsPageAddress(reply.address))
-        WriteBlock(reply.address);
+    done_ = RequestNumber(reply);
+    Report(TransferReport::Kind::Progress);
 }
 
-void TransferEngine::OnWriteReply(const FrameRecord& reply)
-{
-    if (!Accepted(reply)) {
-        SendTxFrame();
-        return;
-    }
-    const int a = reply.address;
-    if (a == LastBlockAddress) {
-        Finish(MessageDownloadSuccess);
-        return;
-    }
-    if (a >= TransferEnd)
-        return;
-    const int lastBlockOfPage = a / PageSize * PageSize + PageSize - BlockSize;
-    if (a < lastBlockOfPage)
-        WriteBlock(a + BlockSize);
-    else if (a == lastBlockOfPage)
-        SendPreparePage(static_cast<std::uint16_t>(a + BlockSize));
-}
-
-void TransferEngine::OnReadReply(const FrameRecord& reply)
-{
-    StoreReadData(reply);
-    if (reply.address < LastBlockAddress) {
-        SendReadRequest(static_cast<std::uint16_t>(reply.address + BlockSize));
-    } else if (reply.address == LastBlockAddress) {
-        ImageToForm(Image, host_);
-        Finish(MessageUploadSuccess);
-    }
-}
-
-// Bytes that would fall past the image end are dropped.
+// Only replies for blocks of the upload get here, so all their bytes lie
+// within the image.
 void TransferEngine::StoreReadData(const FrameRecord& reply)
 {
-    for (int i = 0; i < reply.length && reply.address + i < static_cast<int>(Image.size()); ++i)
-        Image[reply.address + i] = reply.data[i];
+    std::copy_n(reply.data.begin(), reply.length, Image.begin() + reply.address);
 }
 
 // The transfer is over before the box opens: replies that arrive while it is
@@ -285,6 +411,7 @@ void TransferEngine::StoreReadData(const FrameRecord& reply)
 void TransferEngine::Finish(const char* message)
 {
     phase_ = Phase::Idle;
+    Report(TransferReport::Kind::Succeeded);
     host_.ShowMessage(message);
     host_.StartTimer(Timer::CloseAfterSuccess);
 }

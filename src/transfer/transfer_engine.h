@@ -2,12 +2,13 @@
 // connect beacon, takes in received chunks, resends unanswered requests, and
 // steers each transfer by the code, status and address of every verified reply.
 //
-// Every handler runs on the window's event thread. Handlers may re-enter one
+// Every handler runs on the host's event thread. Handlers may re-enter one
 // another through TransferHost::ProcessPendingEvents and ShowMessage; the
 // receiver never nests: a chunk that arrives meanwhile is queued and taken in
 // order once the current one is done.
 #pragma once
 
+#include "form_fields.h"
 #include "frame.h"
 #include "frame_receiver.h"
 #include "resend_memory.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,11 +26,22 @@ inline constexpr const char* StatusUploading = "UpLoading....";
 inline constexpr const char* StatusConnecting = "Connecting device....";
 inline constexpr const char* StatusComError = "Com Is Error";
 inline constexpr const char* StatusComClose = "Com Is Close";
-inline constexpr const char* StatusPasswordTooLong = "The password must be at most four characters.";
 inline constexpr const char* MessageDownloadSuccess = "DownLoad Success";
 inline constexpr const char* MessageUploadSuccess = "UpLoad Success";
 inline constexpr const char* MessageOverTime = "Command Over Time";
-inline constexpr const char* PortControl = "cbox_com";
+
+inline constexpr int BlocksPerPage = PageSize / BlockSize;
+inline constexpr int DownloadRequests = PageCount * (1 + BlocksPerPage);  // 35
+inline constexpr int UploadRequests = TransferEnd / BlockSize;            // 28
+
+// Why a download must not start: a text longer than its field, which the
+// conversion would leave out. `line` names the first such field by its label
+// and says how many more there are; `detail` lists them all, one a line.
+struct Refusal {
+    std::string line;
+    std::string detail;
+};
+std::optional<Refusal> DownloadRefusal(const FormFields& form);
 
 class TransferEngine {
 public:
@@ -49,7 +62,8 @@ public:
     // One received chunk; the bytes are copied before anything else runs.
     void mycomReceiveData(std::span<const std::uint8_t> chunk);
 
-    // Reply dispatch; public so that tests can drive it frame by frame.
+    // Reply dispatch, for every verified frame. A reply that leads to no step
+    // of the running transfer leaves its outstanding request armed.
     void HandleReply(FrameRecord reply);
 
     const SettingsImage& image() const { return Image; }
@@ -62,9 +76,21 @@ private:
     // transfer; only the connect reply accepted after it begins the new one.
     enum class Phase { Idle, Connecting, Running };
 
+    // What a verified reply leads to; `address` is that of the next request.
+    enum class Action { None, Connect, WriteBlock, PreparePage, ResendTx, ReadNext, FinishDownload, FinishUpload };
+    struct Step {
+        Action action = Action::None;
+        int address = 0;
+    };
+
+    void RefuseDownload(const Refusal& refusal);
+    void EndEarlierTransfer();
     void StartTransfer();
     bool OpenPort(std::string& reason);
     void ToggleActivityLamp();
+    void Report(TransferReport::Kind kind);
+
+    void TakeChunk(const std::vector<std::uint8_t>& bytes);
 
     void SendTxFrame();
     void SendPreparePage(std::uint16_t address);
@@ -72,10 +98,12 @@ private:
     void WriteBlock(int address);
     void ArmResend(std::span<const std::uint8_t> bytes);
 
-    void OnConnectReply(const FrameRecord& reply);
-    void OnPrepareReply(const FrameRecord& reply);
-    void OnWriteReply(const FrameRecord& reply);
-    void OnReadReply(const FrameRecord& reply);
+    Step Plan(const FrameRecord& reply) const;
+    Step PlanDownload(const FrameRecord& reply) const;
+    Step PlanUpload(const FrameRecord& reply) const;
+    void Act(const Step& step, const FrameRecord& reply);
+    void OnConnectReply();
+    void Acknowledge(const FrameRecord& reply);
     void StoreReadData(const FrameRecord& reply);
     void Finish(const char* message);
 
@@ -86,7 +114,10 @@ private:
     bool DownloadMode = false;
     ResendMemory resend_;
     Phase phase_ = Phase::Idle;
+    int done_ = 0;
+    int beacons_ = 0;
 
     std::deque<std::vector<std::uint8_t>> pendingChunks_;
     bool receiving_ = false;
+    unsigned starts_ = 0;  // counts starts, so that a chunk being taken in sees one
 };

@@ -22,6 +22,25 @@ enum class Lamp {
 
 enum class LampColour { Red, Green };
 
+// How a transfer stands, for a host that shows more than the window's own
+// texts: a progress indicator, a tooltip, a command line's result.
+struct TransferReport {
+    enum class Kind {
+        Refused,     // a download that did not start: a text too long for its field
+        PortFailed,  // the port could not be opened
+        Connecting,  // the beacon calls the unit: once when the port opened, then per tick
+        Progress,    // the unit acknowledged one more request
+        Succeeded,   // the last reply is in; the success box comes next
+        GaveUp,      // a request stayed unanswered: "Command Over Time" comes next
+        Stopped,     // Stop
+    };
+    Kind kind;
+    bool download = false;
+    int done = 0;     // requests of this transfer that the unit acknowledged
+    int total = 0;    // DownloadRequests or UploadRequests
+    int beacons = 0;  // connect requests sent since this start
+};
+
 class TransferHost : public FormFields {
 public:
     // Opens the named port (38400 8N1, no flow control, exclusive). On
@@ -48,4 +67,6 @@ public:
     // Lets pending events run (timer ticks, clicks, received chunks); may
     // re-enter the engine.
     virtual void ProcessPendingEvents() = 0;
+    // Called before the status text or box that goes with the report.
+    virtual void Report(const TransferReport& report) { (void)report; }
 };

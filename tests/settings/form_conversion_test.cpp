@@ -140,13 +140,9 @@ TEST_F(FormConversion, AByteFieldThatIsNoNumberEndsTheConversionThere)
 TEST_F(FormConversion, ALongPasswordIsNeverWrittenPastItsField)
 {
     form.setRaw("edt_mm", "123456");
-    EXPECT_TRUE(PasswordTooLong(form));
     FormToImage(form, image);
     EXPECT_EQ(Bytes(0, 4), std::string(4, '\xFF'));
     EXPECT_EQ(image[4], 0x00);
-
-    form.setRaw("edt_mm", "1234");
-    EXPECT_FALSE(PasswordTooLong(form));
 }
 
 TEST_F(FormConversion, UnwrittenBytesReadBackAsTheClampBounds)

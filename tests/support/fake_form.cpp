@@ -1,7 +1,6 @@
 #include "fake_form.h"
 
 #include "memory_map.h"
-#include "number.h"
 
 #include <utility>
 
@@ -53,37 +52,7 @@ FakeForm FakeForm::FreshWindow()
     return form;
 }
 
-std::string FakeForm::text(std::string_view control) const
-{
-    const auto it = texts_.find(control);
-    return it != texts_.end() ? it->second : std::string();
-}
-
-void FakeForm::setText(std::string_view control, const std::string& text)
-{
-    auto it = texts_.find(control);
-    if (it == texts_.end())
-        it = texts_.emplace(std::string(control), std::string()).first;
-    else if (it->second == text)
-        return;
-    it->second = text;
-    if (const MapField* field = FindField(control); field && field->upperBound > 0)
-        clamp(control, field->upperBound);
-}
-
 void FakeForm::setRaw(std::string_view control, const std::string& text)
 {
     texts_[std::string(control)] = text;
-}
-
-// As the window's change handler: it runs again, nested, on each text it sets.
-void FakeForm::clamp(std::string_view control, int bound)
-{
-    if (text(control).empty())
-        setText(control, "0");
-    const auto number = ParseNumber(text(control));
-    if (!number)
-        setText(control, "0");
-    else if (*number > bound)
-        setText(control, std::to_string(bound));
 }

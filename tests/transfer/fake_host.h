@@ -52,6 +52,7 @@ public:
         if (whileMessageOpen)
             whileMessageOpen();
     }
+    void Report(const TransferReport& report) override { reports.push_back(report); }
     void ProcessPendingEvents() override
     {
         if (pendingEvents) {
@@ -72,6 +73,7 @@ public:
     std::string status;
     std::string statusDetail;
     std::vector<std::string> messages;
+    std::vector<TransferReport> reports;
     std::function<void()> whileMessageOpen;
     std::function<void()> pendingEvents;  // run once, at the next chance
 };

@@ -2,9 +2,12 @@
 
 #include "fake_host.h"
 #include "form_conversion.h"
+#include "memory_map.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <set>
 #include <utility>
 #include <vector>
@@ -52,7 +55,7 @@ struct ScriptedUnit {
     int answerUpTo = 1 << 30;
 };
 
-std::vector<Request> DownloadRequests()
+std::vector<Request> DownloadSequence()
 {
     std::vector<Request> list;
     for (int page = 0; page < TransferEnd; page += PageSize) {
@@ -63,7 +66,7 @@ std::vector<Request> DownloadRequests()
     return list;
 }
 
-std::vector<Request> UploadRequests()
+std::vector<Request> UploadSequence()
 {
     std::vector<Request> list;
     for (int block = 0; block < TransferEnd; block += BlockSize)
@@ -71,8 +74,9 @@ std::vector<Request> UploadRequests()
     return list;
 }
 
-class TransferTest : public ::testing::Test {
-protected:
+// An engine over a recording host, beside a scripted unit.
+class TransferBench {
+public:
     // Hands the unit everything written since the last call and feeds its
     // answers back, until the engine writes nothing more.
     void Pump()
@@ -118,6 +122,8 @@ private:
     FrameReceiver unitRx_;
 };
 
+class TransferTest : public ::testing::Test, public TransferBench {};
+
 } // namespace
 
 TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
@@ -125,7 +131,7 @@ TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
     host.form.setRaw("edt_own", "+4799999999");
     StartAndConnect(true);
 
-    EXPECT_EQ(unit.requests, DownloadRequests());
+    EXPECT_EQ(unit.requests, DownloadSequence());
     SettingsImage expected;
     ClearImage(expected);
     FormToImage(host.form, expected);
@@ -167,7 +173,7 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
     Tick(Timer::Resend);
     Pump();
 
-    auto requests = UploadRequests();
+    auto requests = UploadSequence();
     requests.push_back(requests.back());  // the resent last read
     EXPECT_EQ(unit.requests, requests);
     EXPECT_EQ(host.form.text("edt_own"), own);
@@ -185,7 +191,7 @@ TEST_F(TransferTest, RefusalsAreAnsweredAtOnceWithTheSameRequest)
     unit.refuse_ = {1, 6};  // prepare page 0, and write block 384
     StartAndConnect(true);
 
-    auto requests = DownloadRequests();
+    auto requests = DownloadSequence();
     requests.insert(requests.begin() + 4, requests[4]);
     requests.insert(requests.begin(), requests[0]);
     EXPECT_EQ(unit.requests, requests);
@@ -269,14 +275,58 @@ TEST_F(TransferTest, PortThatCannotBeOpened)
     EXPECT_TRUE(host.written.empty());
 }
 
-TEST_F(TransferTest, ATooLongPasswordStopsTheDownloadBeforeAnythingIsSent)
+TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSent)
 {
-    host.form.setRaw("edt_mm", "95170");
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> texts;
+        const char* line;
+        int detailLines;
+    };
+    const Row rows[] = {
+        {"phone 21", {{"edt_call3", std::string(21, '4')}},
+         "\"Alarm oppringnings nr. 3\" is too long: at most 20 characters.", 1},
+        {"sms 65", {{"edt_r2", std::string(65, 'x')}}, "\"Selvtest rapport\" is too long: at most 64 characters.", 1},
+        {"password 5", {{"edt_mm", "95170"}}, "\"Passord\" is too long: at most 4 characters.", 1},
+        {"two at once", {{"edt_mm", "95170"}, {"edt_key1", std::string(25, '1')}},
+         "\"Mest brukte tel. nr. Knapp 1\" is too long: at most 20 characters; 1 more field is too long.", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TransferBench b;
+        for (const auto& [control, text] : row.texts)
+            b.host.form.setRaw(control, text);
+        b.engine.btn_downClick();
+        EXPECT_EQ(b.host.status, row.line);
+        const std::string& detail = b.host.statusDetail;
+        EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n') + 1, row.detailLines);
+        for (const auto& [control, text] : row.texts)
+            EXPECT_NE(detail.find(std::string(FindField(control)->label)), std::string::npos);
+        EXPECT_TRUE(b.host.openedNames.empty());
+        EXPECT_TRUE(b.host.written.empty());
+        EXPECT_FALSE(b.host.Running(Timer::Beacon));
+        EXPECT_FALSE(b.engine.downloadMode());
+        EXPECT_EQ(b.engine.image()[0], 0x00) << "the image is not cleared";
+    }
+}
+
+TEST_F(TransferTest, ARefusedDownloadEndsTheTransferThatWasConnecting)
+{
+    engine.btn_loadClick();
+    Tick(Timer::Beacon);
+    ASSERT_TRUE(host.portOpen);
+    host.form.setRaw("edt_own", std::string(21, '9'));
     engine.btn_downClick();
-    EXPECT_EQ(host.status, StatusPasswordTooLong);
-    EXPECT_TRUE(host.openedNames.empty());
+    const std::string refusal = host.status;
+    EXPECT_NE(refusal.find("Telefon nummer til SIM kort"), std::string::npos);
     EXPECT_FALSE(host.Running(Timer::Beacon));
-    EXPECT_FALSE(engine.downloadMode());
+    EXPECT_FALSE(host.Running(Timer::Resend));
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
+    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));  // the unit answers late
+    EXPECT_EQ(host.status, refusal);
+    EXPECT_EQ(Written(), 1u) << "only the one beacon";
 }
 
 TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
@@ -323,36 +373,71 @@ TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
     unit.requests.clear();
     Tick(Timer::Beacon);
     Pump();
-    EXPECT_EQ(unit.requests, UploadRequests());
+    EXPECT_EQ(unit.requests, UploadSequence());
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
 }
 
-TEST_F(TransferTest, RepliesWhoseRowDoesNothingStallTheTransfer)
+// Replies of the other direction, for no address of the running transfer,
+// or that would carry bytes past the transferred area drive nothing: the
+// outstanding request stays armed, goes out again at its tick, and the
+// transfer then ends as usual.
+TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
 {
     struct Row {
         const char* name;
+        bool download;
         Bytes reply;
     };
-    std::array<std::uint8_t, 4> data{1, 2, 3, 4};
+    std::array<std::uint8_t, BlockSize> block{};
+    block.fill(0x33);
     const Row rows[] = {
-        {"write 400", ScriptedUnit::Status(RSP_WRITE_BLOCK, 400, 1)},
-        {"write 3500", ScriptedUnit::Status(RSP_WRITE_BLOCK, 3500, 1)},
-        {"prepare 1000", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 1)},
-        {"code 7", ScriptedUnit::Status(CMD_CONNECT, 0, 1)},
-        {"read 4000", EncodeFrame(RSP_READ_BLOCK, 4000, data)},  // last: a start clears the image
+        {"download: read 0", true, EncodeFrame(RSP_READ_BLOCK, 0, block)},
+        {"download: read 3456", true, EncodeFrame(RSP_READ_BLOCK, LastBlockAddress, block)},
+        {"download: write 400", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 400, 1)},
+        {"download: write 3500", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 3500, 1)},
+        {"download: write 3455", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 3455, 1)},
+        {"download: prepare 1000", true, ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 1)},
+        {"download: code 7", true, ScriptedUnit::Status(CMD_CONNECT, 0, 1)},
+        {"download: connect refused", true, ScriptedUnit::Status(RSP_CONNECT, 0, 0)},
+        {"upload: prepare 0", false, ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1)},
+        {"upload: write 0", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, 0, 1)},
+        {"upload: write refused", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, 0, 0)},
+        {"upload: write 3456", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, LastBlockAddress, 1)},
+        {"upload: read 4000", false, EncodeFrame(RSP_READ_BLOCK, 4000, block)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        unit.answerUpTo = 0;
-        StartAndConnect(true);
-        ASSERT_TRUE(host.Running(Timer::Resend));
-        const std::size_t sends = Written();
-        Reply(row.reply);
-        EXPECT_EQ(Written(), sends);
-        EXPECT_FALSE(host.Running(Timer::Resend));
+        TransferBench b;
+        b.host.form.setRaw("edt_own", "+4712345678");
+        b.unit.answerUpTo = 3;
+        b.StartAndConnect(row.download);
+        const std::size_t sends = b.Written();
+        const int count = b.engine.resend().ResendCount;
+
+        b.Reply(row.reply);
+        EXPECT_EQ(b.Written(), sends);
+        EXPECT_TRUE(b.host.Running(Timer::Resend));
+        EXPECT_EQ(b.engine.resend().ResendCount, count);
+        EXPECT_TRUE(b.host.messages.empty());
+
+        b.unit.answerUpTo = 1 << 30;
+        b.Tick(Timer::Resend);
+        EXPECT_EQ(b.LastWritten(), b.host.written[sends - 1]) << "the outstanding request again";
+        b.Pump();
+        EXPECT_EQ(b.host.messages, std::vector<std::string>{row.download ? MessageDownloadSuccess : MessageUploadSuccess});
+        for (const Bytes& sent : b.host.written) {
+            if (sent[1] != CMD_WRITE_BLOCK)
+                continue;
+            EXPECT_TRUE(row.download) << "a write during an upload";
+            const int address = sent[3] * 256 + sent[4];
+            EXPECT_LE(address + BlockSize, TransferEnd);
+            EXPECT_TRUE(std::equal(sent.begin() + 5, sent.end() - 1, b.engine.image().begin() + address));
+        }
+        if (row.download)
+            EXPECT_TRUE(std::equal(b.unit.memory.begin(), b.unit.memory.end(), b.engine.image().begin()));
+        else
+            EXPECT_EQ(b.host.form.text("edt_own"), "") << "the unit's memory, not the stray reply";
     }
-    EXPECT_EQ(engine.image()[4000], 1);
-    EXPECT_EQ(engine.image()[4003], 4);
 }
 
 TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
@@ -405,9 +490,9 @@ TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 
     std::vector<std::uint8_t> tail(200, 0x24);
-    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail));  // 16 bytes fit, the rest is dropped
-    EXPECT_EQ(engine.image()[0xFFF0], 0x24);
-    EXPECT_EQ(engine.image()[0xFFFF], 0x24);
+    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail));  // no block of the upload
+    EXPECT_EQ(engine.image()[0xFFF0], 0xFF);
+    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 }
 
 TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)
@@ -461,4 +546,70 @@ TEST_F(TransferTest, AChunkDuringTheSuccessBoxWaitsAndDrivesNothing)
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
     EXPECT_TRUE(host.Running(Timer::CloseAfterSuccess));
     EXPECT_FALSE(host.Running(Timer::Resend));
+}
+
+TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
+{
+    unit.answerUpTo = 2;
+    StartAndConnect(true);
+    Reply({0x0B, 0x04, 0xFF});  // noise that opens a frame of 255 data bytes
+    for (int tick = 0; tick < ResendSends; ++tick)
+        Tick(Timer::Resend);
+    ASSERT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
+    Pump();
+
+    unit.answerUpTo = 1 << 30;
+    unit.requests.clear();
+    engine.btn_downClick();
+    EXPECT_FALSE(engine.receiver().InFrame);
+    Tick(Timer::Beacon);  // answered at once
+    Pump();
+    EXPECT_EQ(unit.requests, DownloadSequence());
+    EXPECT_EQ(host.messages.back(), MessageDownloadSuccess);
+}
+
+TEST_F(TransferTest, AStartAmongTheEventsOfAChunkDropsTheRestOfIt)
+{
+    engine.btn_downClick();
+    Tick(Timer::Beacon);
+    // The unit's answer was read from the port before the new start reopened it.
+    host.pendingEvents = [&] { engine.btn_loadClick(); };
+    const std::size_t sends = Written();
+    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));
+    EXPECT_EQ(Written(), sends) << "the upload began on an answer to the download's beacon";
+    EXPECT_FALSE(engine.receiver().InFrame);
+    EXPECT_TRUE(host.Running(Timer::Beacon));
+}
+
+TEST_F(TransferTest, ReportsEveryAcknowledgedRequestAndHowTheTransferEnded)
+{
+    using Kind = TransferReport::Kind;
+    const auto progress = [&](Kind kind) {
+        std::vector<int> done;
+        for (const TransferReport& r : host.reports)
+            if (r.kind == kind)
+                done.push_back(r.done);
+        return done;
+    };
+    StartAndConnect(true);
+    std::vector<int> expected(DownloadRequests + 1);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(progress(Kind::Progress), expected);
+    EXPECT_EQ(progress(Kind::Succeeded), std::vector<int>{DownloadRequests});
+    EXPECT_EQ(host.reports.back().total, DownloadRequests);
+
+    host.reports.clear();
+    unit.answerUpTo = 1 << 30;
+    unit.requests.clear();
+    unit.drop = {8};
+    StartAndConnect(false);
+    EXPECT_EQ(host.reports.front().kind, Kind::Connecting);
+    EXPECT_EQ(progress(Kind::Progress).back(), 7);
+    for (int tick = 0; tick < ResendSends; ++tick)
+        Tick(Timer::Resend);
+    const TransferReport& end = host.reports.back();
+    EXPECT_EQ(end.kind, Kind::GaveUp);
+    EXPECT_FALSE(end.download);
+    EXPECT_EQ(end.done, 7);
+    EXPECT_EQ(end.total, UploadRequests);
 }

@@ -1,0 +1,20 @@
+// The window's fields without a window: the 53 setting texts and the port
+// name, by control name. A byte field's text passes its range clamp on every
+// set, as the window's edit would leave it.
+#pragma once
+
+#include "form_fields.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class FieldTexts : public FormFields {
+public:
+    // Empty for a control that was never set.
+    std::string text(std::string_view control) const override;
+    void setText(std::string_view control, const std::string& text) override;
+
+protected:
+    std::map<std::string, std::string, std::less<>> texts_;
+};
