@@ -1,5 +1,5 @@
-# Sourced by run.sh and test.sh: installs what the build needs on Debian and
-# provides build_project, which configures and builds into build/.
+# Sourced by run.sh, test.sh and package.sh: installs what the build needs on
+# Debian and provides build_project, which configures and builds into build/.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-liberation
+  dpkg-dev file desktop-file-utils shared-mime-info
 )
 
 install_missing_packages() {

@@ -1,10 +1,18 @@
 #include "frm_mset.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("kv73config"));
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList())
+        icon.addFile(icons.filePath(name));
+    QApplication::setWindowIcon(icon);
     Tfrm_mset frm_mset;
     frm_mset.show();
     return app.exec();
