@@ -6,11 +6,19 @@
 
 namespace {
 
-constexpr std::string_view LineEnd = "\r\n";
+// The end of every new line.
+constexpr std::string_view CrLf = "\r\n";
+// The bytes that end a line: CR LF counts as one end, a lone CR or LF as one.
+constexpr std::string_view LineBreaks = "\r\n";
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 std::string_view TrimLeft(std::string_view s)
@@ -51,23 +59,23 @@ std::string Lower(std::string_view s)
 
 bool IsBlankOnly(std::string_view s)
 {
-    return std::ranges::all_of(s, [](char c) { return c == '\n' || IsBlank(c); });
+    return std::ranges::all_of(s, [](char c) { return IsLineBreak(c) || IsBlank(c); });
 }
 
 // A line of the document as offsets into its bytes.
 struct Line {
     std::size_t begin;
-    std::size_t end;   // before its CR LF or LF
+    std::size_t end;   // before its CR LF, LF or CR
     std::size_t next;  // the first byte of the following line
 };
 
 Line LineAt(std::string_view bytes, std::size_t begin)
 {
-    const std::size_t lf = bytes.find('\n', begin);
-    if (lf == std::string_view::npos)
+    const std::size_t end = bytes.find_first_of(LineBreaks, begin);
+    if (end == std::string_view::npos)
         return {begin, bytes.size(), bytes.size()};
-    const std::size_t end = lf > begin && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-    return {begin, end, lf + 1};
+    const bool crLf = bytes.substr(end, 2) == CrLf;
+    return {begin, end, end + (crLf ? 2 : 1)};
 }
 
 std::optional<std::string_view> HeaderName(std::string_view text)
@@ -107,7 +115,7 @@ std::string KeyLine(std::string_view key, std::string_view value)
 
 bool ReadsBack(const IniItem& item)
 {
-    const auto hasLineBreak = [](std::string_view s) { return s.find('\n') != s.npos; };
+    const auto hasLineBreak = [](std::string_view s) { return s.find_first_of(LineBreaks) != s.npos; };
     if (hasLineBreak(item.section) || hasLineBreak(item.key) || hasLineBreak(item.text))
         return false;
     const std::string line = KeyLine(item.key, item.text);
@@ -235,8 +243,8 @@ std::string Apply(const std::string& bytes, std::vector<Edit> edits)
     std::size_t copied = 0;
     for (const Edit& edit : edits) {
         out.append(bytes, copied, edit.begin - copied);
-        if (edit.lines && !out.empty() && out.back() != '\n')
-            out += LineEnd;
+        if (edit.lines && !out.empty() && !IsLineBreak(out.back()))
+            out += CrLf;
         out += edit.text;
         copied = edit.end;
     }
@@ -287,7 +295,7 @@ bool IniDocument::write(std::span<const IniItem> items)
     for (int slot = 0; slot < wanted.slotCount(); ++slot) {
         const auto& range = found.values[slot];
         if (!range)
-            newLines[wanted.sectionOf(slot)] += KeyLine(wanted.keyName(slot), lastValue[slot]) + std::string(LineEnd);
+            newLines[wanted.sectionOf(slot)] += KeyLine(wanted.keyName(slot), lastValue[slot]) + std::string(CrLf);
         else if (ValueText(bytes_, *range) != lastValue[slot])
             edits.push_back({range->begin, range->end, std::string(lastValue[slot]), false});
     }
@@ -297,7 +305,7 @@ bool IniDocument::write(std::span<const IniItem> items)
     }
     for (int section = 0; section < wanted.sectionCount(); ++section) {
         if (!found.contentEnd[section]) {
-            const std::string header = HeaderLine(wanted.sectionName(section)) + std::string(LineEnd);
+            const std::string header = HeaderLine(wanted.sectionName(section)) + std::string(CrLf);
             edits.push_back({bytes_.size(), bytes_.size(), header + newLines[section], true});
         }
     }

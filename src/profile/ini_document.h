@@ -2,14 +2,14 @@
 // the way the Windows private-profile functions read and write them, so that
 // files stay interchangeable with Windows programs.
 //
-// Lines end in LF or CR LF; the last one may have no end. A header is a line
+// Lines end in CR LF, LF or a lone CR; the last one may have no end. A header is a line
 // whose first non-blank byte is "[" and that holds a "]": the section name
 // lies between them, and whatever follows the "]" is ignored. Any other line
 // that holds a "=" is a key: its name before the first "=", its value after
 // it. Lines without "=" are no keys, and ";" or "#" start no comment. Keys
 // above the first header belong to no section.
 //
-// Names compare without their surrounding blanks (space, tab, CR, VT, FF) and
+// Names compare without their surrounding blanks (space, tab, VT, FF) and
 // without regard to ASCII letter case. Where a section stands twice, or a key
 // twice within a section, only the first occurrence is read and written.
 // Values are bytes; no character set is assumed.
@@ -41,8 +41,8 @@ public:
 
     // Writes the items in one pass, with the result of writing them one after
     // another in order. An existing key keeps its line up to and including
-    // the "=", and its line end; only what follows the "=" is replaced, and
-    // not at all when it already is the value. A missing key becomes a line
+    // the "=", and its line end of whichever kind; only what follows the "="
+    // is replaced, and not at all when it already is the value. A missing key becomes a line
     // after the last non-blank line of its section; a missing section is
     // added after the last line of the document, with no blank line before
     // it, or replaces a document that holds nothing but blanks. New lines end

@@ -20,6 +20,9 @@ TEST(IniDocument, RefusesWhatWouldNotReadBack)
     const Refused cases[] = {
         {"A", "k", "one\ntwo"},
         {"A", "k", "x\r\n[B]\r\ny=1"},
+        {"A", "k", "x\r[B]"},
+        {"A", "k\r", "v"},
+        {"A\r", "k", "v"},
         {"A", "k=", "v"},
         {"A", " k", "v"},
         {"A", "k\t", "v"},
