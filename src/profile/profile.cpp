@@ -82,7 +82,7 @@ void LoadProfile(const std::string& fileName, FormFields& form)
     std::vector<IniItem> items;
     for (const ProfileKey& row : ProfileKeys)
         items.push_back({row.section, row.key, row.defaultValue});
-    const std::vector<std::string> texts = LoadIniFile(fileName).read(items);
+    const std::vector<IniValue> values = LoadIniFile(fileName).read(items);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        form.setText(ProfileKeys[i].control, texts[i]);
+        form.setText(ProfileKeys[i].control, values[i].text);
 }

@@ -51,6 +51,53 @@ TEST(IniDocument, WritesNamesThatLookOdd)
     EXPECT_EQ(document.read("Ø", "#", "-"), "");
 }
 
+struct MarkedRead {
+    std::string document;
+    std::string_view section, key;
+    IniValue expected;
+};
+
+TEST(IniDocument, MarkedDocumentReadsAsWindows1252AndCountsWhatHasNoByte)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const MarkedRead cases[] = {
+        {mark + "[A]\r\nk=\"S\xC3\xB8r \xE2\x82\xAC\"\r\n", "A", "k", {"S\xF8r \x80", true, 0}},
+        {mark + "[A]\r\nk= \xE2\x98\x8E x \xF0\x9F\x94\x94\r\n", "A", "k", {"? x ?", true, 2}},
+        {mark + "[A]\r\nk=\xC3(\xFF\r\n", "A", "k", {"?(?", true, 2}},
+        {mark + "[\xC3\x86]\r\n\xE2\x82\xAC=1\r\n", "\xC6", "\x80", {"1", true, 0}},
+        {mark + "[\xC3\x86]\r\nk=1\r\n", "\xC3\x86", "k", {"-", false, 0}},
+        {mark, "A", "k", {"-", false, 0}},
+        {"[A]\r\nk=\xE2\x98\x8E\r\n", "A", "k", {"\xE2\x98\x8E", true, 0}},
+        {"\xEF\xBB[A]\r\nk=1\r\n", "A", "k", {"-", false, 0}},
+    };
+    for (const MarkedRead& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.document));
+        const IniItem item{c.section, c.key, "-"};
+        const IniValue value = IniDocument(c.document).read({&item, 1}).front();
+        EXPECT_EQ(value.text, c.expected.text);
+        EXPECT_EQ(value.present, c.expected.present);
+        EXPECT_EQ(value.unmappable, c.expected.unmappable);
+    }
+}
+
+TEST(IniDocument, MarkStaysBeforeWhatAWriteReplacesOrAdds)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<std::string, std::string> cases[] = {
+        {mark, mark + "[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+        {mark + " \r\n\n", mark + "[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+        {mark + "[\xC3\x98]\rk=old", mark + "[\xC3\x98]\rk=\xC3\xA6"},
+        {mark + "x=1", mark + "x=1\r\n[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        IniDocument document(before);
+        ASSERT_TRUE(document.write("\xD8", "k", "\xE6"));
+        EXPECT_EQ(document.bytes(), after);
+        EXPECT_EQ(document.read("\xD8", "K", "-"), "\xE6");
+    }
+}
+
 // Documents of random bytes drawn mostly from the characters that carry
 // meaning: whatever they hold, written keys read back, a second identical
 // write changes nothing, and the keys of other sections keep their values.
@@ -107,7 +154,9 @@ TEST(IniDocument, WritingManyKeysAtOnceEqualsWritingThemInTurn)
         ASSERT_TRUE(atOnce.write(items));
 
         EXPECT_EQ(atOnce.bytes(), inTurn.bytes());
-        const std::vector<std::string> values = atOnce.read(items);
+        std::vector<std::string> values;
+        for (const IniValue& value : atOnce.read(items))
+            values.push_back(value.text);
         EXPECT_EQ(values, (std::vector<std::string>{"5", "2", "7", "", "4", "5", "6", "7"}));
     }
 }
