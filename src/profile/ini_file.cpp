@@ -19,6 +19,7 @@ std::string Reason(int error)
 struct FileBytes {
     std::string bytes;
     IniError error;
+    bool missing = false;
 };
 
 // Closes the descriptor when the scope ends.
@@ -60,20 +61,30 @@ IniError ReadAll(int fd, std::size_t sizeHint, std::string& bytes)
     }
 }
 
-// A missing file reads as empty. Only regular files are read: a FIFO or a
-// device could block or never end.
+IniError NoRegularFile(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return Reason(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return std::nullopt;
+}
+
+// Only regular files are read, and nothing else is opened: a FIFO or a
+// device could block or never end, and opening a serial port changes its
+// lines.
 FileBytes ReadWholeFile(const std::string& fileName)
 {
-    Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return {{}, errno == ENOENT ? IniError() : Reason(errno)};
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return {{}, Reason(errno)};
-    if (S_ISDIR(info.st_mode))
-        return {{}, Reason(EISDIR)};
-    if (!S_ISREG(info.st_mode))
-        return {{}, "not a regular file"};
+    if (::stat(fileName.c_str(), &info) != 0)
+        return {{}, Reason(errno), errno == ENOENT};
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
+    Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
+        return {{}, Reason(errno), errno == ENOENT};
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
     FileBytes result;
     result.error = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), result.bytes);
     return result;
@@ -133,17 +144,19 @@ IniError ReplaceWholeFile(const std::string& fileName, std::string_view bytes)
 
 } // namespace
 
-IniDocument LoadIniFile(const std::string& fileName)
+LoadedIniFile LoadIniFile(const std::string& fileName)
 {
     FileBytes file = ReadWholeFile(fileName);
-    return IniDocument(file.error ? std::string() : std::move(file.bytes));
+    if (file.error)
+        return {IniDocument(), std::move(file.error)};
+    return {IniDocument(std::move(file.bytes)), std::nullopt};
 }
 
 IniError EditIniFile(const std::string& fileName,
                      const std::function<IniError(IniDocument&)>& edit)
 {
     FileBytes file = ReadWholeFile(fileName);
-    if (file.error)
+    if (file.error && !file.missing)
         return file.error;
     IniDocument document(std::move(file.bytes));
     if (IniError error = edit(document))
@@ -156,7 +169,7 @@ IniError EditIniFile(const std::string& fileName,
 std::string ReadIniString(const std::string& fileName, std::string_view section,
                           std::string_view key, std::string_view defaultValue)
 {
-    return LoadIniFile(fileName).read(section, key, defaultValue);
+    return LoadIniFile(fileName).document.read(section, key, defaultValue);
 }
 
 IniError WriteIniString(const std::string& fileName, std::string_view section,

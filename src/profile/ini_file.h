@@ -12,9 +12,14 @@
 
 using IniError = std::optional<std::string>;
 
-// The document of a file. A missing or unreadable file, or one that is no
-// regular file, gives an empty document.
-IniDocument LoadIniFile(const std::string& fileName);
+struct LoadedIniFile {
+    IniDocument document;  // empty when the file could not be read
+    IniError error;        // why not; a missing file is a reason too
+};
+
+// The document of a file. Only a regular file is read: any other, and a
+// missing or unreadable one, gives an empty document and the reason.
+LoadedIniFile LoadIniFile(const std::string& fileName);
 
 // Runs edit on the file's document (empty when the file is missing) and, if
 // the document changed, writes it to a new file in the same folder that is

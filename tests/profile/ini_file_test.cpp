@@ -162,12 +162,12 @@ TEST_F(IniFileWrite, LineEndsAndMarkFixturesReadTheSameAfterAWrite)
         SCOPED_TRACE(c.fixture);
         const std::string file = path(c.fixture);
         std::filesystem::copy_file(Fixture("ini") / c.fixture, file);
-        const std::vector<IniValue> before = LoadIniFile(file).read(c.keys);
+        const std::vector<IniValue> before = LoadIniFile(file).document.read(c.keys);
 
         for (const IniItem& item : written)
             ASSERT_EQ(WriteIniString(file, item.section, item.key, item.text), std::nullopt);
 
-        const std::vector<IniValue> after = LoadIniFile(file).read(c.keys);
+        const std::vector<IniValue> after = LoadIniFile(file).document.read(c.keys);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             SCOPED_TRACE(std::string(c.keys[i].section) + "/" + std::string(c.keys[i].key));
             const auto changed = std::ranges::find_if(written, [&](const IniItem& item) {
