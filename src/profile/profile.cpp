@@ -1,7 +1,5 @@
 #include "profile.h"
 
-#include "ini_file.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -62,7 +60,8 @@ const std::array<ProfileKey, 54> ProfileKeys = {{
     {"SYS", "xjsj", "edt_xjsj", "24"},
 }};
 
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form)
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
+                                       FileCalls& calls)
 {
     std::array<std::string, ProfileKeys.size()> texts;
     std::array<IniItem, ProfileKeys.size()> items;
@@ -75,7 +74,7 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
         if (!document.write(items))
             return "a field holds a line break";
         return std::nullopt;
-    });
+    }, calls);
 }
 
 ProfileRead ReadProfile(const std::string& fileName)

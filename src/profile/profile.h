@@ -4,6 +4,7 @@
 
 #include "form_fields.h"
 #include "ini_document.h"
+#include "ini_file.h"
 
 #include <array>
 #include <optional>
@@ -19,11 +20,11 @@ struct ProfileKey {
 extern const std::array<ProfileKey, 54> ProfileKeys;
 
 // Writes the 54 keys, with the result of writing them one by one in table
-// order, keeping every other line of an existing file. The whole new content
-// goes to a temporary file in the same folder, which is then renamed over the
-// old file; on any failure the old file is untouched and the result holds the
-// system's reason in plain English ("Permission denied"). Empty on success.
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form);
+// order, keeping every other line of an existing file, its line ends and its
+// character set, through EditIniFile. Empty on success; on failure the
+// system's reason in plain English ("Permission denied").
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
+                                       FileCalls& calls = SystemFileCalls());
 
 // A key's text is in Windows-1252 as a load gives it, its row's default when
 // the file lacks it.
