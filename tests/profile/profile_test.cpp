@@ -171,6 +171,39 @@ TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
     }
 }
 
+TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
+{
+    std::string longText(100000, ' ');
+    for (std::size_t i = 0; i < longText.size(); ++i)
+        longText[i] = static_cast<char>(0x20 + i * 7919 % 0xE0);
+    longText.front() = longText.back() = 'x';
+    FakeForm form = FakeForm::FreshWindow();
+    form.setText("edt_r1", longText);
+    form.setText("cbox_com", longText);
+    form.setText("edt_wdt1", "no leading blank to lose");
+
+    const std::pair<std::string_view, std::string_view> files[] = {
+        {"new.sf", ""},
+        {"utf8.sf", "\xEF\xBB\xBF[OTH]\r\nr1=old\r\n"},
+    };
+    for (const auto& [name, before] : files) {
+        SCOPED_TRACE(name);
+        const std::string file = path(name);
+        if (!before.empty())
+            PutFile(file, before);
+        ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+        const std::string saved = FileBytes(file);
+
+        FakeForm loaded;
+        LoadProfile(file, loaded);
+        // Compared whole, but not printed whole.
+        EXPECT_TRUE(loaded.text("edt_r1") == longText) << loaded.text("edt_r1").size();
+        EXPECT_TRUE(loaded.text("cbox_com") == longText) << loaded.text("cbox_com").size();
+        ASSERT_EQ(SaveProfile(file, loaded), std::nullopt);
+        EXPECT_TRUE(FileBytes(file) == saved) << FileBytes(file).size() << " bytes, not " << saved.size();
+    }
+}
+
 TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 {
     const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf"));
