@@ -136,6 +136,11 @@ std::string KeyLine(std::string_view key, std::string_view value)
     return std::string(key) + "=" + std::string(value);
 }
 
+std::string NewLine(const Encoding& encoding, std::string_view line)
+{
+    return encoding.toFile(line) + std::string(CrLf);
+}
+
 bool ReadsBack(const IniItem& item)
 {
     const auto hasLineBreak = [](std::string_view s) { return s.find_first_of(LineBreaks) != s.npos; };
@@ -178,8 +183,6 @@ public:
 private:
     using Index = std::unordered_map<std::string, int>;
 
-    Encoding encoding_;
-
     int add(Index& index, std::string_view name, std::vector<std::string_view>& names)
     {
         longestName_ = std::max(longestName_, name.size());
@@ -199,6 +202,7 @@ private:
         return it != index.end() ? it->second : -1;
     }
 
+    Encoding encoding_;
     Index sections_;
     std::vector<Index> slots_;
     std::vector<std::string_view> sectionNames_;
@@ -254,7 +258,7 @@ std::string_view ValueText(std::string_view bytes, const ValueRange& range)
 }
 
 // Replaces the bytes from begin to end by text. Inserted lines get a line
-// end before them when the line they follow has none.
+// end before them when the line they follow has none; the mark is no line.
 struct Edit {
     std::size_t begin;
     std::size_t end;
@@ -328,10 +332,9 @@ bool IniDocument::write(std::span<const IniItem> items)
     std::vector<std::string> newLines(wanted.sectionCount());
     for (int slot = 0; slot < wanted.slotCount(); ++slot) {
         const auto& range = found.values[slot];
-        std::string value = encoding.toFile(lastValue[slot]);
         if (!range)
-            newLines[wanted.sectionOf(slot)] += KeyLine(encoding.toFile(wanted.keyName(slot)), value) + std::string(CrLf);
-        else if (ValueText(bytes_, *range) != value)
+            newLines[wanted.sectionOf(slot)] += NewLine(encoding, KeyLine(wanted.keyName(slot), lastValue[slot]));
+        else if (std::string value = encoding.toFile(lastValue[slot]); ValueText(bytes_, *range) != value)
             edits.push_back({range->begin, range->end, std::move(value), false});
     }
     for (int section = 0; section < wanted.sectionCount(); ++section) {
@@ -340,7 +343,7 @@ bool IniDocument::write(std::span<const IniItem> items)
     }
     for (int section = 0; section < wanted.sectionCount(); ++section) {
         if (!found.contentEnd[section]) {
-            const std::string header = HeaderLine(encoding.toFile(wanted.sectionName(section))) + std::string(CrLf);
+            const std::string header = NewLine(encoding, HeaderLine(wanted.sectionName(section)));
             edits.push_back({bytes_.size(), bytes_.size(), header + newLines[section], true});
         }
     }

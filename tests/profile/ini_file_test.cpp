@@ -100,11 +100,14 @@ const WriteCase WriteCases[] = {
     {"mixed_line_ends.ini", "B", "n", "v", "[A]\r\nx=1\ry=2\n[B]\rz= 3 \r\nn=v\r\n\r[C]\nw=4"},
     {"mixed_line_ends.ini", "C", "n", "v", "[A]\r\nx=1\ry=2\n[B]\rz= 3 \r\n\r[C]\nw=4\r\nn=v\r\n"},
     {"utf8_mark.ini", "TEKST", "navn", "Gr\xF8nn",
-     "\xEF\xBB\xBF[Tekst]\r\nnavn=Grønn\r\n€=euro\r\nring=\"☎ 113\"\r\n[Ærend]\r\nhva=Løpe\r\n"},
+     "\xEF\xBB\xBF[Tekst]\r\nnavn=Grønn\r\n€=euro\r\nring=\"☎ 113\"\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n"},
     {"utf8_mark.ini", "Tekst", "ny", "\x80 5",
-     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\nny=€ 5\r\n[Ærend]\r\nhva=Løpe\r\n"},
+     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\nny=€ 5\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n"},
     {"utf8_mark.ini", "\xD8st", "k", "\xE6",
-     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\n[Ærend]\r\nhva=Løpe\r\n[Øst]\r\nk=æ\r\n"},
+     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n[Øst]\r\nk=æ\r\n"},
     {"no_final_line_end.ini", "A", "x", "22", "[A]\r\nx=22"},
     {"no_final_line_end.ini", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
     {"no_final_line_end.ini", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
