@@ -1,16 +1,28 @@
 #include "ini_document.h"
 
+#include "windows1252.h"
+
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 namespace {
 
-constexpr std::string_view LineEnd = "\r\n";
+// The end of every new line.
+constexpr std::string_view CrLf = "\r\n";
+// The bytes that end a line: CR LF counts as one end, a lone CR or LF as one.
+constexpr std::string_view LineBreaks = "\r\n";
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 std::string_view TrimLeft(std::string_view s)
@@ -39,35 +51,54 @@ std::string_view Unquote(std::string_view s)
     return s;
 }
 
-std::string Lower(std::string_view s)
+std::string Lower(std::string s)
 {
-    std::string lower(s);
-    for (char& c : lower) {
+    for (char& c : s) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
-    return lower;
+    return s;
 }
+
+// Converts between the Windows-1252 texts of the calls and the bytes of the
+// document.
+struct Encoding {
+    bool utf8;
+
+    std::string toCalls(std::string_view bytes, int* unmappable = nullptr) const
+    {
+        if (utf8)
+            return Utf8ToCp1252(bytes, unmappable);
+        if (unmappable)
+            *unmappable = 0;
+        return std::string(bytes);
+    }
+
+    std::string toFile(std::string_view text) const
+    {
+        return utf8 ? Cp1252ToUtf8(text) : std::string(text);
+    }
+};
 
 bool IsBlankOnly(std::string_view s)
 {
-    return std::ranges::all_of(s, [](char c) { return c == '\n' || IsBlank(c); });
+    return std::ranges::all_of(s, [](char c) { return IsLineBreak(c) || IsBlank(c); });
 }
 
 // A line of the document as offsets into its bytes.
 struct Line {
     std::size_t begin;
-    std::size_t end;   // before its CR LF or LF
+    std::size_t end;   // before its CR LF, LF or CR
     std::size_t next;  // the first byte of the following line
 };
 
 Line LineAt(std::string_view bytes, std::size_t begin)
 {
-    const std::size_t lf = bytes.find('\n', begin);
-    if (lf == std::string_view::npos)
+    const std::size_t end = bytes.find_first_of(LineBreaks, begin);
+    if (end == std::string_view::npos)
         return {begin, bytes.size(), bytes.size()};
-    const std::size_t end = lf > begin && bytes[lf - 1] == '\r' ? lf - 1 : lf;
-    return {begin, end, lf + 1};
+    const bool crLf = bytes.substr(end, 2) == CrLf;
+    return {begin, end, end + (crLf ? 2 : 1)};
 }
 
 std::optional<std::string_view> HeaderName(std::string_view text)
@@ -105,9 +136,14 @@ std::string KeyLine(std::string_view key, std::string_view value)
     return std::string(key) + "=" + std::string(value);
 }
 
+std::string NewLine(const Encoding& encoding, std::string_view line)
+{
+    return encoding.toFile(line) + std::string(CrLf);
+}
+
 bool ReadsBack(const IniItem& item)
 {
-    const auto hasLineBreak = [](std::string_view s) { return s.find('\n') != s.npos; };
+    const auto hasLineBreak = [](std::string_view s) { return s.find_first_of(LineBreaks) != s.npos; };
     if (hasLineBreak(item.section) || hasLineBreak(item.key) || hasLineBreak(item.text))
         return false;
     const std::string line = KeyLine(item.key, item.text);
@@ -120,7 +156,7 @@ bool ReadsBack(const IniItem& item)
 // in the order in which the items first name them, and keep that spelling.
 class Wanted {
 public:
-    explicit Wanted(std::span<const IniItem> items)
+    Wanted(std::span<const IniItem> items, Encoding encoding) : encoding_(encoding)
     {
         for (const IniItem& item : items) {
             const int section = add(sections_, item.section, sectionNames_);
@@ -140,7 +176,7 @@ public:
     int sectionOf(int slot) const { return slotSections_[slot]; }
     int slotOfItem(std::size_t item) const { return itemSlots_[item]; }
 
-    // -1 when no item names it.
+    // -1 when no item names it; the name is as the document holds it.
     int section(std::string_view name) const { return find(sections_, name); }
     int slot(int section, std::string_view key) const { return find(slots_[section], key); }
 
@@ -150,7 +186,7 @@ private:
     int add(Index& index, std::string_view name, std::vector<std::string_view>& names)
     {
         longestName_ = std::max(longestName_, name.size());
-        const auto [it, added] = index.try_emplace(Lower(name), static_cast<int>(names.size()));
+        const auto [it, added] = index.try_emplace(Lower(std::string(name)), static_cast<int>(names.size()));
         if (added)
             names.push_back(name);
         return it->second;
@@ -158,13 +194,15 @@ private:
 
     int find(const Index& index, std::string_view name) const
     {
-        // Spares lower-casing the names of long lines that no item can match.
-        if (name.size() > longestName_)
+        // Spares converting the names of long lines that no item can match.
+        // A character takes up to four bytes in UTF-8.
+        if (name.size() > longestName_ * (encoding_.utf8 ? 4 : 1))
             return -1;
-        const auto it = index.find(Lower(name));
+        const auto it = index.find(Lower(encoding_.toCalls(name)));
         return it != index.end() ? it->second : -1;
     }
 
+    Encoding encoding_;
     Index sections_;
     std::vector<Index> slots_;
     std::vector<std::string_view> sectionNames_;
@@ -186,12 +224,12 @@ struct Found {
     std::vector<std::optional<ValueRange>> values;       // per slot
 };
 
-Found Scan(std::string_view bytes, const Wanted& wanted)
+Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
 {
     Found found{std::vector<std::optional<std::size_t>>(wanted.sectionCount()),
                 std::vector<std::optional<ValueRange>>(wanted.slotCount())};
     int current = -1;
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    for (std::size_t pos = body; pos < bytes.size();) {
         const Line line = LineAt(bytes, pos);
         const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
         pos = line.next;
@@ -220,7 +258,7 @@ std::string_view ValueText(std::string_view bytes, const ValueRange& range)
 }
 
 // Replaces the bytes from begin to end by text. Inserted lines get a line
-// end before them when the line they follow has none.
+// end before them when the line they follow has none; the mark is no line.
 struct Edit {
     std::size_t begin;
     std::size_t end;
@@ -228,15 +266,15 @@ struct Edit {
     bool lines;
 };
 
-std::string Apply(const std::string& bytes, std::vector<Edit> edits)
+std::string Apply(const std::string& bytes, std::size_t body, std::vector<Edit> edits)
 {
     std::ranges::stable_sort(edits, {}, &Edit::begin);
     std::string out;
     std::size_t copied = 0;
     for (const Edit& edit : edits) {
         out.append(bytes, copied, edit.begin - copied);
-        if (edit.lines && !out.empty() && out.back() != '\n')
-            out += LineEnd;
+        if (edit.lines && out.size() > body && !IsLineBreak(out.back()))
+            out += CrLf;
         out += edit.text;
         copied = edit.end;
     }
@@ -246,18 +284,25 @@ std::string Apply(const std::string& bytes, std::vector<Edit> edits)
 
 } // namespace
 
-IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {}
-
-std::vector<std::string> IniDocument::read(std::span<const IniItem> items) const
+IniDocument::IniDocument(std::string bytes)
+    : bytes_(std::move(bytes)), body_(bytes_.starts_with(Utf8Mark) ? Utf8Mark.size() : 0)
 {
-    const Wanted wanted(items);
-    const Found found = Scan(bytes_, wanted);
-    std::vector<std::string> values;
-    values.reserve(items.size());
+}
+
+std::vector<IniValue> IniDocument::read(std::span<const IniItem> items) const
+{
+    const Encoding encoding{utf8()};
+    const Wanted wanted(items, encoding);
+    const Found found = Scan(bytes_, body_, wanted);
+    std::vector<IniValue> values(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& range = found.values[wanted.slotOfItem(i)];
-        values.emplace_back(range ? Unquote(Trim(ValueText(bytes_, *range)))
-                                  : TrimRight(items[i].text));
+        IniValue& value = values[i];
+        if (const auto& range = found.values[wanted.slotOfItem(i)]) {
+            value.text = encoding.toCalls(Unquote(Trim(ValueText(bytes_, *range))), &value.unmappable);
+            value.present = true;
+        } else {
+            value.text = TrimRight(items[i].text);
+        }
     }
     return values;
 }
@@ -266,17 +311,18 @@ std::string IniDocument::read(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
     const IniItem item{section, key, defaultValue};
-    return std::move(read({&item, 1}).front());
+    return std::move(read({&item, 1}).front().text);
 }
 
 bool IniDocument::write(std::span<const IniItem> items)
 {
     if (!std::ranges::all_of(items, ReadsBack))
         return false;
-    if (!items.empty() && IsBlankOnly(bytes_))
-        bytes_.clear();
-    const Wanted wanted(items);
-    const Found found = Scan(bytes_, wanted);
+    if (!items.empty() && IsBlankOnly(std::string_view(bytes_).substr(body_)))
+        bytes_.resize(body_);
+    const Encoding encoding{utf8()};
+    const Wanted wanted(items, encoding);
+    const Found found = Scan(bytes_, body_, wanted);
 
     std::vector<std::string_view> lastValue(wanted.slotCount());
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -287,9 +333,9 @@ bool IniDocument::write(std::span<const IniItem> items)
     for (int slot = 0; slot < wanted.slotCount(); ++slot) {
         const auto& range = found.values[slot];
         if (!range)
-            newLines[wanted.sectionOf(slot)] += KeyLine(wanted.keyName(slot), lastValue[slot]) + std::string(LineEnd);
-        else if (ValueText(bytes_, *range) != lastValue[slot])
-            edits.push_back({range->begin, range->end, std::string(lastValue[slot]), false});
+            newLines[wanted.sectionOf(slot)] += NewLine(encoding, KeyLine(wanted.keyName(slot), lastValue[slot]));
+        else if (std::string value = encoding.toFile(lastValue[slot]); ValueText(bytes_, *range) != value)
+            edits.push_back({range->begin, range->end, std::move(value), false});
     }
     for (int section = 0; section < wanted.sectionCount(); ++section) {
         if (const auto end = found.contentEnd[section]; end && !newLines[section].empty())
@@ -297,12 +343,12 @@ bool IniDocument::write(std::span<const IniItem> items)
     }
     for (int section = 0; section < wanted.sectionCount(); ++section) {
         if (!found.contentEnd[section]) {
-            const std::string header = HeaderLine(wanted.sectionName(section)) + std::string(LineEnd);
+            const std::string header = NewLine(encoding, HeaderLine(wanted.sectionName(section)));
             edits.push_back({bytes_.size(), bytes_.size(), header + newLines[section], true});
         }
     }
     if (!edits.empty()) {
-        bytes_ = Apply(bytes_, std::move(edits));
+        bytes_ = Apply(bytes_, body_, std::move(edits));
         changed_ = true;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -19,6 +20,7 @@ std::string Reason(int error)
 struct FileBytes {
     std::string bytes;
     IniError error;
+    bool missing = false;
 };
 
 // Closes the descriptor when the scope ends.
@@ -60,29 +62,44 @@ IniError ReadAll(int fd, std::size_t sizeHint, std::string& bytes)
     }
 }
 
-// A missing file reads as empty. Only regular files are read: a FIFO or a
-// device could block or never end.
+IniError NoRegularFile(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return Reason(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return std::nullopt;
+}
+
+FileBytes Unread(int error)
+{
+    return {{}, Reason(error), error == ENOENT};
+}
+
+// Only regular files are read, and nothing else is opened: a FIFO or a
+// device could block or never end, and opening a serial port changes its
+// lines.
 FileBytes ReadWholeFile(const std::string& fileName)
 {
-    Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return {{}, errno == ENOENT ? IniError() : Reason(errno)};
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return {{}, Reason(errno)};
-    if (S_ISDIR(info.st_mode))
-        return {{}, Reason(EISDIR)};
-    if (!S_ISREG(info.st_mode))
-        return {{}, "not a regular file"};
+    if (::stat(fileName.c_str(), &info) != 0)
+        return Unread(errno);
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
+    Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
+        return Unread(errno);
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
     FileBytes result;
     result.error = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), result.bytes);
     return result;
 }
 
-IniError WriteAll(int fd, std::string_view bytes)
+IniError WriteAll(FileCalls& calls, int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno != EINTR)
             return Reason(errno);
         if (n > 0)
@@ -91,72 +108,211 @@ IniError WriteAll(int fd, std::string_view bytes)
     return std::nullopt;
 }
 
-// A new file beside fileName, named independently of it so that a long file
-// name cannot make the temporary one too long. -1 on failure, with errno set.
-int CreateTemporary(const std::string& fileName, std::string& tempName)
+std::filesystem::path FolderOf(const std::string& fileName)
 {
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    return folder.empty() ? "." : folder;
+}
+
+// The system's no to a file's creation or replacement in a folder.
+bool Refused(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// The file at the end of a chain of symbolic links, which need not exist.
+IniError FollowLinks(const std::string& fileName, std::string& target)
+{
+    constexpr int MaxLinks = 40;
+    target = fileName;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? IniError() : Reason(errno);
+        if (!S_ISLNK(info.st_mode))
+            return std::nullopt;
+        std::error_code error;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error)
+            return error.message();
+        target = (std::filesystem::path(target).parent_path() / link).string();
+    }
+    return Reason(ELOOP);
+}
+
+// A new file beside fileName, named independently of it so that a long file
+// name cannot make the temporary one too long. -1 on failure, with errno set.
+int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& tempName)
+{
+    const std::filesystem::path folder = FolderOf(fileName);
     for (int attempt = 0;; ++attempt) {
         const std::string name =
             ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         tempName = (folder / name).string();
-        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = calls.open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 99)
             return fd;
     }
 }
 
-IniError ReplaceWholeFile(const std::string& fileName, std::string_view bytes)
+// The owner goes first: giving a file away clears its set-user-ID and
+// set-group-ID bits. Where the system refuses the owner, the group alone may
+// still be allowed; a refusal of both leaves the saver's own.
+IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
 {
-    struct stat old {};
-    const bool exists = ::stat(fileName.c_str(), &old) == 0;
-    if (exists && ::access(fileName.c_str(), W_OK) != 0)
+    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+    if (calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (!refused())
+            return Reason(errno);
+        if (calls.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
+            return Reason(errno);
+    }
+    if (calls.fchmod(fd, old.st_mode & 07777) != 0)
         return Reason(errno);
+    return std::nullopt;
+}
 
-    std::string tempName;
-    Descriptor fd(CreateTemporary(fileName, tempName));
+// Makes a rename in the folder survive a power cut. A file system that
+// offers no sync of a folder (EINVAL) is left to keep the rename as it will.
+IniError SyncFolder(FileCalls& calls, const std::string& fileName)
+{
+    Descriptor fd(calls.open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd.get() < 0 || (calls.fsync(fd.get()) != 0 && errno != EINVAL))
+        return Reason(errno);
+    return std::nullopt;
+}
+
+// Overwrites the file where it stands. A failure part-way leaves it damaged,
+// so this serves only where no new file can be made beside it.
+IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
+{
+    Descriptor fd(calls.open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
     if (fd.get() < 0)
         return Reason(errno);
-    IniError error = WriteAll(fd.get(), bytes);
-    if (!error && exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+    IniError error = WriteAll(calls, fd.get(), bytes);
+    if (!error && calls.ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
         error = Reason(errno);
-    if (!error && ::fsync(fd.get()) != 0)
+    if (!error && calls.fsync(fd.get()) != 0)
         error = Reason(errno);
     if (fd.release() != 0 && !error)
         error = Reason(errno);
-    if (!error && ::rename(tempName.c_str(), fileName.c_str()) != 0)
-        error = Reason(errno);
-    if (error)
-        ::unlink(tempName.c_str());
     return error;
+}
+
+// old is empty for a new file.
+IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
+                         const std::optional<struct stat>& old, Descriptor& temp,
+                         const std::string& tempName)
+{
+    IniError error = WriteAll(calls, temp.get(), bytes);
+    if (!error && old)
+        error = KeepOwnerAndMode(calls, temp.get(), *old);
+    if (!error && calls.fsync(temp.get()) != 0)
+        error = Reason(errno);
+    if (temp.release() != 0 && !error)
+        error = Reason(errno);
+    if (!error && calls.rename(tempName.c_str(), fileName.c_str()) == 0)
+        return SyncFolder(calls, fileName);
+    const int refusal = errno;
+    ::unlink(tempName.c_str());
+    if (error)
+        return error;
+    // In a sticky folder only a file's owner may replace it, though others may write it.
+    if (old && Refused(refusal))
+        return WriteInPlace(calls, fileName, bytes);
+    return Reason(refusal);
+}
+
+// fileName is no symbolic link.
+IniError SaveWholeFile(FileCalls& calls, const std::string& fileName, std::string_view bytes)
+{
+    std::optional<struct stat> old;
+    if (struct stat info {}; ::stat(fileName.c_str(), &info) == 0)
+        old = info;
+    if (old && ::access(fileName.c_str(), W_OK) != 0)
+        return Reason(errno);
+
+    std::string tempName;
+    Descriptor temp(CreateTemporary(calls, fileName, tempName));
+    if (temp.get() >= 0)
+        return ReplaceByRename(calls, fileName, bytes, old, temp, tempName);
+    if (old && Refused(errno))
+        return WriteInPlace(calls, fileName, bytes);
+    return Reason(errno);
 }
 
 } // namespace
 
-IniDocument LoadIniFile(const std::string& fileName)
-{
-    FileBytes file = ReadWholeFile(fileName);
-    return IniDocument(file.error ? std::string() : std::move(file.bytes));
-}
-
-IniError EditIniFile(const std::string& fileName,
-                     const std::function<IniError(IniDocument&)>& edit)
+LoadedIniFile LoadIniFile(const std::string& fileName)
 {
     FileBytes file = ReadWholeFile(fileName);
     if (file.error)
+        return {IniDocument(), std::move(file.error)};
+    return {IniDocument(std::move(file.bytes)), std::nullopt};
+}
+
+int FileCalls::open(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+ssize_t FileCalls::write(int fd, const void* data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int FileCalls::ftruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
+int FileCalls::fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileCalls::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int FileCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int FileCalls::rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+FileCalls& SystemFileCalls()
+{
+    static FileCalls calls;
+    return calls;
+}
+
+IniError EditIniFile(const std::string& fileName,
+                     const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
+{
+    std::string target;
+    if (IniError error = FollowLinks(fileName, target))
+        return error;
+    FileBytes file = ReadWholeFile(target);
+    if (file.error && !file.missing)
         return file.error;
     IniDocument document(std::move(file.bytes));
     if (IniError error = edit(document))
         return error;
     if (!document.changed())
         return std::nullopt;
-    return ReplaceWholeFile(fileName, document.bytes());
+    return SaveWholeFile(calls, target, document.bytes());
 }
 
 std::string ReadIniString(const std::string& fileName, std::string_view section,
                           std::string_view key, std::string_view defaultValue)
 {
-    return LoadIniFile(fileName).read(section, key, defaultValue);
+    return LoadIniFile(fileName).document.read(section, key, defaultValue);
 }
 
 IniError WriteIniString(const std::string& fileName, std::string_view section,

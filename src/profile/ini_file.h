@@ -5,6 +5,9 @@
 
 #include "ini_document.h"
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,17 +15,50 @@
 
 using IniError = std::optional<std::string>;
 
-// The document of a file. A missing or unreadable file, or one that is no
-// regular file, gives an empty document.
-IniDocument LoadIniFile(const std::string& fileName);
+struct LoadedIniFile {
+    IniDocument document;  // empty when the file could not be read
+    IniError error;        // why not; a missing file is a reason too
+};
+
+// The document of a file. Only a regular file is read: any other, and a
+// missing or unreadable one, gives an empty document and the reason.
+LoadedIniFile LoadIniFile(const std::string& fileName);
+
+// The system calls through which a save changes the disk, each with the
+// system's contract (-1 and errno on failure). The defaults make the calls;
+// tests override some to fail them or to see them made.
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int open(const char* path, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* data, std::size_t size);
+    virtual int ftruncate(int fd, off_t length);
+    virtual int fsync(int fd);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int rename(const char* from, const char* to);
+};
+
+FileCalls& SystemFileCalls();
 
 // Runs edit on the file's document (empty when the file is missing) and, if
-// the document changed, writes it to a new file in the same folder that is
-// then renamed over the old one with the old one's permission bits. Any
-// failure, or an error returned by edit, leaves the old file as it was: also
-// one that cannot be read or is read-only.
+// the document changed, saves it. A symbolic link, or a chain of them, is
+// followed: the file it ends at is saved, and the link stays.
+//
+// The new content goes to a new file beside the one saved, takes the old
+// file's owner and group (where the system allows) and permission bits, is
+// synced and renamed over the old file, and then the folder is synced. Where
+// the folder takes no new file, or refuses the replacement (a sticky folder),
+// but the old file may be written, the old file is overwritten in place
+// instead: all of the new content, then cut to its length, then synced.
+//
+// A failure, or an error returned by edit, leaves the old file as it was,
+// with two exceptions: a failure part-way through an in-place write leaves it
+// damaged, and a failed sync of the folder comes when the new content has
+// already replaced the old.
 IniError EditIniFile(const std::string& fileName,
-                     const std::function<IniError(IniDocument&)>& edit);
+                     const std::function<IniError(IniDocument&)>& edit,
+                     FileCalls& calls = SystemFileCalls());
 
 // One key, as IniDocument::read; the default when the file cannot be read.
 std::string ReadIniString(const std::string& fileName, std::string_view section,

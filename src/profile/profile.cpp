@@ -1,7 +1,6 @@
 #include "profile.h"
 
-#include "ini_file.h"
-
+#include <algorithm>
 #include <vector>
 
 const std::array<ProfileKey, 54> ProfileKeys = {{
@@ -61,28 +60,38 @@ const std::array<ProfileKey, 54> ProfileKeys = {{
     {"SYS", "xjsj", "edt_xjsj", "24"},
 }};
 
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form)
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
+                                       FileCalls& calls)
 {
-    std::vector<std::string> texts;
-    for (const ProfileKey& row : ProfileKeys)
-        texts.push_back(form.text(row.control));
-    std::vector<IniItem> items;
-    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        items.push_back({ProfileKeys[i].section, ProfileKeys[i].key, texts[i]});
+    std::array<std::string, ProfileKeys.size()> texts;
+    std::array<IniItem, ProfileKeys.size()> items;
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        texts[i] = form.text(ProfileKeys[i].control);
+        items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, texts[i]};
+    }
     return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
         // The names are fixed, so only a line break in a text is refused.
         if (!document.write(items))
             return "a field holds a line break";
         return std::nullopt;
-    });
+    }, calls);
+}
+
+ProfileRead ReadProfile(const std::string& fileName)
+{
+    std::array<IniItem, ProfileKeys.size()> items;
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
+        items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
+    LoadedIniFile file = LoadIniFile(fileName);
+    std::vector<IniValue> values = file.document.read(items);
+    ProfileRead result{std::move(file.error), {}};
+    std::ranges::move(values, result.values.begin());
+    return result;
 }
 
 void LoadProfile(const std::string& fileName, FormFields& form)
 {
-    std::vector<IniItem> items;
-    for (const ProfileKey& row : ProfileKeys)
-        items.push_back({row.section, row.key, row.defaultValue});
-    const std::vector<std::string> texts = LoadIniFile(fileName).read(items);
+    const ProfileRead read = ReadProfile(fileName);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        form.setText(ProfileKeys[i].control, texts[i]);
+        form.setText(ProfileKeys[i].control, read.values[i].text);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "form_fields.h"
+#include "ini_document.h"
+#include "ini_file.h"
 
 #include <array>
 #include <optional>
@@ -18,13 +20,28 @@ struct ProfileKey {
 extern const std::array<ProfileKey, 54> ProfileKeys;
 
 // Writes the 54 keys, with the result of writing them one by one in table
-// order, keeping every other line of an existing file. The whole new content
-// goes to a temporary file in the same folder, which is then renamed over the
-// old file; on any failure the old file is untouched and the result holds the
-// system's reason in plain English ("Permission denied"). Empty on success.
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form);
+// order, keeping every other line of an existing file, its line ends and its
+// character set, through EditIniFile. Empty on success; on failure the
+// system's reason in plain English ("Permission denied").
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
+                                       FileCalls& calls = SystemFileCalls());
 
-// Sets the 54 controls from the file's keys in table order; each control's
-// range clamp has run before the next control is set. A missing or
-// unreadable file gives the defaults.
+// A key's text is in Windows-1252 as a load gives it, its row's default when
+// the file lacks it.
+using ProfileValue = IniValue;
+
+struct ProfileRead {
+    std::optional<std::string> error;  // why the file could not be read
+    std::array<ProfileValue, ProfileKeys.size()> values;  // in ProfileKeys order
+};
+
+// The 54 keys of a file as a load reads them, and what it found. A missing
+// file, one that is no regular file or cannot be read gives the system's
+// reason in plain English ("No such file or directory") and every default;
+// an empty file gives every default and no error.
+ProfileRead ReadProfile(const std::string& fileName);
+
+// Sets the 54 controls from ReadProfile's texts in table order; each
+// control's range clamp has run before the next control is set. A file that
+// cannot be read gives the defaults, and no word of it.
 void LoadProfile(const std::string& fileName, FormFields& form);

@@ -1,11 +1,16 @@
 #include "ini_document.h"
 
+#include "windows1252.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <random>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace std::literals;
 
@@ -20,6 +25,9 @@ TEST(IniDocument, RefusesWhatWouldNotReadBack)
     const Refused cases[] = {
         {"A", "k", "one\ntwo"},
         {"A", "k", "x\r\n[B]\r\ny=1"},
+        {"A", "k", "x\r[B]"},
+        {"A", "k\r", "v"},
+        {"A\r", "k", "v"},
         {"A", "k=", "v"},
         {"A", " k", "v"},
         {"A", "k\t", "v"},
@@ -48,9 +56,57 @@ TEST(IniDocument, WritesNamesThatLookOdd)
     EXPECT_EQ(document.read("Ø", "#", "-"), "");
 }
 
+struct MarkedRead {
+    std::string document;
+    std::string_view section, key;
+    IniValue expected;
+};
+
+TEST(IniDocument, MarkedDocumentReadsAsWindows1252AndCountsWhatHasNoByte)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const MarkedRead cases[] = {
+        {mark + "[A]\r\nk=\"S\xC3\xB8r \xE2\x82\xAC\"\r\n", "A", "k", {"S\xF8r \x80", true, 0}},
+        {mark + "[A]\r\nk= \xE2\x98\x8E x \xF0\x9F\x94\x94\r\n", "A", "k", {"? x ?", true, 2}},
+        {mark + "[A]\r\nk=\xC3(\xFF\r\n", "A", "k", {"?(?", true, 2}},
+        {mark + "[\xC3\x86]\r\n\xE2\x82\xAC=1\r\n", "\xC6", "\x80", {"1", true, 0}},
+        {mark + "[\xC3\x86]\r\nk=1\r\n", "\xC3\x86", "k", {"-", false, 0}},
+        {mark, "A", "k", {"-", false, 0}},
+        {"[A]\r\nk=\xE2\x98\x8E\r\n", "A", "k", {"\xE2\x98\x8E", true, 0}},
+        {"\xEF\xBB[A]\r\nk=1\r\n", "A", "k", {"-", false, 0}},
+    };
+    for (const MarkedRead& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.document));
+        const IniItem item{c.section, c.key, "-"};
+        const IniValue value = IniDocument(c.document).read({&item, 1}).front();
+        EXPECT_EQ(value.text, c.expected.text);
+        EXPECT_EQ(value.present, c.expected.present);
+        EXPECT_EQ(value.unmappable, c.expected.unmappable);
+    }
+}
+
+TEST(IniDocument, MarkStaysBeforeWhatAWriteReplacesOrAdds)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<std::string, std::string> cases[] = {
+        {mark, mark + "[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+        {mark + " \r\n\n", mark + "[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+        {mark + "[\xC3\x98]\rk=old", mark + "[\xC3\x98]\rk=\xC3\xA6"},
+        {mark + "x=1", mark + "x=1\r\n[\xC3\x98]\r\nk=\xC3\xA6\r\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        IniDocument document(before);
+        ASSERT_TRUE(document.write("\xD8", "k", "\xE6"));
+        EXPECT_EQ(document.bytes(), after);
+        EXPECT_EQ(document.read("\xD8", "K", "-"), "\xE6");
+    }
+}
+
 // Documents of random bytes drawn mostly from the characters that carry
-// meaning: whatever they hold, written keys read back, a second identical
-// write changes nothing, and the keys of other sections keep their values.
+// meaning, half of them behind the UTF-8 mark: whatever they hold, written
+// keys read back, a second identical write changes nothing, and the keys of
+// other sections keep their values.
 TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
 {
     constexpr std::string_view alphabet = "[]=;#\"' \t\r\n\0aAkKsS"sv;
@@ -63,7 +119,7 @@ TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
     };
 
     for (int round = 0; round < 3000; ++round) {
-        const std::string original = randomText(60);
+        const std::string original = (round % 2 == 0 ? "" : "\xEF\xBB\xBF") + randomText(60);
         SCOPED_TRACE(testing::PrintToString(original));
         IniDocument document(original);
         const std::string other = document.read("a", "k", "-");
@@ -77,6 +133,175 @@ TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
         ASSERT_TRUE(document.write("s", "k", "first"));
         EXPECT_EQ(document.bytes(), written);
         EXPECT_EQ(document.read("a", "k", "-"), other);
+    }
+}
+
+// A value as a read gives it: without its surrounding blanks, then without
+// one pair of matching quotes.
+std::string AsRead(std::string_view value)
+{
+    constexpr std::string_view blanks = " \t\v\f";
+    const std::size_t first = value.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    value = value.substr(first, value.find_last_not_of(blanks) - first + 1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+enum class LineEnds { Lf, CrLf, Cr, Mixed };
+
+struct ModelKey {
+    std::string section, key, value;
+};
+
+// Documents of distinct sections with distinct keys whose values are random
+// Windows-1252 bytes other than CR and LF, among lines that are no keys.
+class RandomDocuments {
+public:
+    explicit RandomDocuments(unsigned seed) : random_(seed) {}
+
+    std::size_t below(std::size_t n) { return random_() % n; }
+
+    std::string value()
+    {
+        constexpr std::string_view meaningful = " \t\v\f\"'=[];";
+        std::string text(below(24), ' ');
+        for (char& c : text) {
+            do {
+                c = below(3) == 0 ? meaningful[below(meaningful.size())] : static_cast<char>(below(256));
+            } while (c == '\r' || c == '\n');
+        }
+        return text;
+    }
+
+    std::vector<ModelKey> keys()
+    {
+        std::vector<ModelKey> keys;
+        for (std::string_view section : Sections) {
+            for (std::string_view key : Keys) {
+                if (below(3) == 0)
+                    keys.push_back({std::string(section), std::string(key), value()});
+            }
+        }
+        return keys;
+    }
+
+    // The keys grouped by section, names in random ASCII letter case.
+    std::string render(const std::vector<ModelKey>& keys, LineEnds ends, bool mark)
+    {
+        std::string bytes = mark ? "\xEF\xBB\xBF" : "";
+        const auto text = [&](std::string_view s) { return mark ? Cp1252ToUtf8(s) : std::string(s); };
+        const auto line = [&](const std::string& content) { bytes += content + lineEnd(ends); };
+        if (below(2) == 0)
+            line("top=1");
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i == 0 || keys[i].section != keys[i - 1].section)
+                line(" [" + text(anyCase(keys[i].section)) + "] ");
+            const std::string_view noise[] = {"", " \t", "; note", "no key here"};
+            if (below(4) == 0)
+                line(std::string(noise[below(std::size(noise))]));
+            line(text(anyCase(keys[i].key)) + (below(2) == 0 ? "=" : " = ") + text(keys[i].value));
+        }
+        if (below(4) == 0)
+            bytes.erase(bytes.find_last_not_of("\r\n") + 1);
+        return bytes;
+    }
+
+    static constexpr std::string_view Sections[] = {"COM", "TEL", "SYS", "\xC6" "ble", "\x80uro"};
+    static constexpr std::string_view Keys[] = {"own", "mm", "ComName", "\xF8l", "x\x80"};
+
+private:
+    std::string lineEnd(LineEnds ends)
+    {
+        constexpr std::string_view kinds[] = {"\n", "\r\n", "\r"};
+        return std::string(ends == LineEnds::Mixed ? kinds[below(3)] : kinds[static_cast<int>(ends)]);
+    }
+
+    std::string anyCase(std::string s)
+    {
+        for (char& c : s) {
+            if (std::isalpha(static_cast<unsigned char>(c)) && c > 0 && below(2) == 0)
+                c = static_cast<char>(c ^ 0x20);
+        }
+        return s;
+    }
+
+    std::mt19937 random_;
+};
+
+// The kinds of line end a document holds: CR LF, lone CR, lone LF.
+std::array<int, 3> LineEndCounts(std::string_view bytes)
+{
+    std::array<int, 3> counts{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.substr(i, 2) == "\r\n")
+            ++counts[0], ++i;
+        else if (bytes[i] == '\r')
+            ++counts[1];
+        else if (bytes[i] == '\n')
+            ++counts[2];
+    }
+    return counts;
+}
+
+// Whatever line ends a document has, and whether it is marked as UTF-8 or
+// not, random values written into it read back as the read rules give them,
+// every other key keeps its value, and every line keeps its line end.
+TEST(IniDocument, RandomValuesReadBackInDocumentsOfEveryLineEndAndCharacterSet)
+{
+    RandomDocuments random(4107);
+    for (int round = 0; round < 2000; ++round) {
+        const auto ends = static_cast<LineEnds>(round % 4);
+        const bool mark = round / 4 % 2 == 1;
+        std::vector<ModelKey> model = random.keys();
+        const std::string original = random.render(model, ends, mark);
+        SCOPED_TRACE(testing::PrintToString(original));
+        IniDocument document(original);
+
+        std::vector<ModelKey> written;
+        for (std::size_t n = 1 + random.below(5); n > 0; --n) {
+            const std::string_view section = RandomDocuments::Sections[random.below(5)];
+            const std::string_view key = RandomDocuments::Keys[random.below(5)];
+            written.push_back({std::string(section), std::string(key), random.value()});
+        }
+        for (const ModelKey& w : written) {
+            const auto same = [&](const ModelKey& m) {
+                return LowerAscii(m.section) == LowerAscii(w.section) && LowerAscii(m.key) == LowerAscii(w.key);
+            };
+            if (const auto it = std::ranges::find_if(model, same); it != model.end())
+                it->value = w.value;
+            else
+                model.push_back(w);
+        }
+        std::vector<IniItem> items;
+        for (const ModelKey& w : written)
+            items.push_back({w.section, w.key, w.value});
+        ASSERT_TRUE(document.write(items));
+
+        std::vector<IniItem> all;
+        for (const ModelKey& m : model)
+            all.push_back({m.section, m.key, "\x01" "absent"});
+        const std::vector<IniValue> values = document.read(all);
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            SCOPED_TRACE(testing::PrintToString(model[i].section + "/" + model[i].key));
+            EXPECT_EQ(values[i].text, AsRead(model[i].value));
+            EXPECT_EQ(values[i].unmappable, 0);
+        }
+        EXPECT_EQ(document.bytes().starts_with("\xEF\xBB\xBF"), mark);
+        const auto before = LineEndCounts(original);
+        const auto after = LineEndCounts(document.bytes());
+        EXPECT_GE(after[0], before[0]);
+        EXPECT_EQ(after[1], before[1]);
+        EXPECT_EQ(after[2], before[2]);
     }
 }
 
@@ -104,7 +329,9 @@ TEST(IniDocument, WritingManyKeysAtOnceEqualsWritingThemInTurn)
         ASSERT_TRUE(atOnce.write(items));
 
         EXPECT_EQ(atOnce.bytes(), inTurn.bytes());
-        const std::vector<std::string> values = atOnce.read(items);
+        std::vector<std::string> values;
+        for (const IniValue& value : atOnce.read(items))
+            values.push_back(value.text);
         EXPECT_EQ(values, (std::vector<std::string>{"5", "2", "7", "", "4", "5", "6", "7"}));
     }
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -37,6 +39,16 @@ const ReadCase ReadCases[] = {
     {"lf_only.ini", "A", "x", "-", "1"},
     {"lf_only.ini", "B", "y", "-", "2"},
     {"no_final_line_end.ini", "A", "x", "-", "1"},
+    {"cr_only.ini", "A", "x", "-", "1"},
+    {"cr_only.ini", "B", "y", "-", "2"},
+    {"mixed_line_ends.ini", "A", "x", "-", "1"},
+    {"mixed_line_ends.ini", "A", "y", "-", "2"},
+    {"mixed_line_ends.ini", "B", "z", "-", "3"},
+    {"mixed_line_ends.ini", "C", "w", "-", "4"},
+    {"utf8_mark.ini", "Tekst", "navn", "-", "Bl\xE5" "b\xE6r"},
+    {"utf8_mark.ini", "tekst", "\x80", "-", "euro"},
+    {"utf8_mark.ini", "Tekst", "ring", "-", "? 113"},
+    {"utf8_mark.ini", "\xC6rend", "hva", "-", "L\xF8pe"},
     {"duplicates.ini", "A", "k", "-", "first"},
     {"duplicates.ini", "A", "late", "-", "-"},
     {"comments.ini", "A", ";x", "-", "1"},
@@ -80,6 +92,22 @@ const WriteCase WriteCases[] = {
     {"lf_only.ini", "B", "y", "5", "[A]\nx=1\n[B]\ny=5\n"},
     {"lf_only.ini", "A", "z", "3", "[A]\nx=1\nz=3\r\n[B]\ny=2\n"},
     {"lf_only.ini", "C", "k", "v", "[A]\nx=1\n[B]\ny=2\n[C]\r\nk=v\r\n"},
+    {"cr_only.ini", "B", "y", "5", "[A]\rx=1\r[B]\ry=5\r"},
+    {"cr_only.ini", "A", "z", "3", "[A]\rx=1\rz=3\r\n[B]\ry=2\r"},
+    {"cr_only.ini", "C", "k", "v", "[A]\rx=1\r[B]\ry=2\r[C]\r\nk=v\r\n"},
+    {"mixed_line_ends.ini", "A", "x", "7", "[A]\r\nx=7\ry=2\n[B]\rz= 3 \r\n\r[C]\nw=4"},
+    {"mixed_line_ends.ini", "A", "n", "v", "[A]\r\nx=1\ry=2\nn=v\r\n[B]\rz= 3 \r\n\r[C]\nw=4"},
+    {"mixed_line_ends.ini", "B", "n", "v", "[A]\r\nx=1\ry=2\n[B]\rz= 3 \r\nn=v\r\n\r[C]\nw=4"},
+    {"mixed_line_ends.ini", "C", "n", "v", "[A]\r\nx=1\ry=2\n[B]\rz= 3 \r\n\r[C]\nw=4\r\nn=v\r\n"},
+    {"utf8_mark.ini", "TEKST", "navn", "Gr\xF8nn",
+     "\xEF\xBB\xBF[Tekst]\r\nnavn=Grønn\r\n€=euro\r\nring=\"☎ 113\"\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n"},
+    {"utf8_mark.ini", "Tekst", "ny", "\x80 5",
+     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\nny=€ 5\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n"},
+    {"utf8_mark.ini", "\xD8st", "k", "\xE6",
+     "\xEF\xBB\xBF[Tekst]\r\nnavn= Blåbær \r\n€=euro\r\nring=\"☎ 113\"\r\n"
+     "[Ærend]\r\nhva=Løpe\r\n[Øst]\r\nk=æ\r\n"},
     {"no_final_line_end.ini", "A", "x", "22", "[A]\r\nx=22"},
     {"no_final_line_end.ini", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
     {"no_final_line_end.ini", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
@@ -115,6 +143,45 @@ TEST_F(IniFileWrite, FixtureTable)
 
         EXPECT_EQ(WriteIniString(file, c.section, c.key, c.value), std::nullopt);
         EXPECT_EQ(FileBytes(file), c.expected);
+    }
+}
+
+// Every key of the file reads as before after keys are written into it, but
+// for the ones written.
+TEST_F(IniFileWrite, LineEndsAndMarkFixturesReadTheSameAfterAWrite)
+{
+    const struct {
+        std::string_view fixture;
+        std::vector<IniItem> keys;
+    } cases[] = {
+        {"cr_only.ini", {{"A", "x", "-"}, {"B", "y", "-"}}},
+        {"mixed_line_ends.ini", {{"A", "x", "-"}, {"A", "y", "-"}, {"B", "z", "-"}, {"C", "w", "-"}}},
+        {"utf8_mark.ini", {{"Tekst", "navn", "-"}, {"Tekst", "\x80", "-"}, {"Tekst", "ring", "-"},
+                           {"\xC6rend", "hva", "-"}}},
+    };
+    const IniItem written[] = {{"A", "x", "ny \xE6"}, {"Tekst", "ring", "\x80"}, {"A", "new", "1"},
+                               {"Tekst", "new", "2"}, {"New", "k", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string file = path(c.fixture);
+        std::filesystem::copy_file(Fixture("ini") / c.fixture, file);
+        const std::vector<IniValue> before = LoadIniFile(file).document.read(c.keys);
+
+        for (const IniItem& item : written)
+            ASSERT_EQ(WriteIniString(file, item.section, item.key, item.text), std::nullopt);
+
+        const std::vector<IniValue> after = LoadIniFile(file).document.read(c.keys);
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            SCOPED_TRACE(std::string(c.keys[i].section) + "/" + std::string(c.keys[i].key));
+            const auto changed = std::ranges::find_if(written, [&](const IniItem& item) {
+                return item.section == c.keys[i].section && item.key == c.keys[i].key;
+            });
+            EXPECT_TRUE(before[i].present);
+            EXPECT_EQ(after[i].text, changed != std::end(written) ? changed->text : before[i].text);
+        }
+        for (const IniItem& item : written)
+            EXPECT_EQ(ReadIniString(file, item.section, item.key, "-"), item.text);
+        EXPECT_EQ(FileBytes(file).starts_with("\xEF\xBB\xBF"), c.fixture == "utf8_mark.ini");
     }
 }
 

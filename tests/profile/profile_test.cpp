@@ -15,6 +15,8 @@
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -167,6 +169,104 @@ TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
         SCOPED_TRACE(control);
         EXPECT_EQ(form.text(control), text);
     }
+}
+
+TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
+{
+    std::string longText(100000, ' ');
+    for (std::size_t i = 0; i < longText.size(); ++i)
+        longText[i] = static_cast<char>(0x20 + i * 7919 % 0xE0);
+    longText.front() = longText.back() = 'x';
+    FakeForm form = FakeForm::FreshWindow();
+    form.setText("edt_r1", longText);
+    form.setText("cbox_com", longText);
+    form.setText("edt_wdt1", "no leading blank to lose");
+
+    const std::pair<std::string_view, std::string_view> files[] = {
+        {"new.sf", ""},
+        {"utf8.sf", "\xEF\xBB\xBF[OTH]\r\nr1=old\r\n"},
+    };
+    for (const auto& [name, before] : files) {
+        SCOPED_TRACE(name);
+        const std::string file = path(name);
+        if (!before.empty())
+            PutFile(file, before);
+        ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+        const std::string saved = FileBytes(file);
+
+        FakeForm loaded;
+        LoadProfile(file, loaded);
+        // Compared whole, but not printed whole.
+        EXPECT_TRUE(loaded.text("edt_r1") == longText) << loaded.text("edt_r1").size();
+        EXPECT_TRUE(loaded.text("cbox_com") == longText) << loaded.text("cbox_com").size();
+        ASSERT_EQ(SaveProfile(file, loaded), std::nullopt);
+        EXPECT_TRUE(FileBytes(file) == saved) << FileBytes(file).size() << " bytes, not " << saved.size();
+    }
+}
+
+TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
+{
+    const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf"));
+    EXPECT_EQ(read.error, std::nullopt);
+
+    const std::map<std::string_view, ProfileValue> inFile = {
+        {"cbox_com", {"com2", true, 0}},
+        {"edt_own", {"+47 ?", true, 1}},
+        {"edt_wdt2", {"\xC6 \xF8 \xE5 \x80", true, 0}},
+        {"edt_mm", {"", true, 0}},
+        {"edt_gkh1", {"Kl. ??", true, 2}},
+    };
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        const ProfileKey& row = ProfileKeys[i];
+        SCOPED_TRACE(row.control);
+        const auto it = inFile.find(row.control);
+        const ProfileValue expected = it != inFile.end() ? it->second
+                                                         : ProfileValue{std::string(row.defaultValue), false, 0};
+        EXPECT_EQ(read.values[i].text, expected.text);
+        EXPECT_EQ(read.values[i].present, expected.present);
+        EXPECT_EQ(read.values[i].unmappable, expected.unmappable);
+    }
+}
+
+TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
+{
+    PutFile(path("empty.sf"), "");
+    PutFile(path("plain-file"), "[SYS]\r\nmm=1111\r\n");
+    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
+
+    const struct {
+        std::string fileName;
+        std::optional<std::string> error;
+    } cases[] = {
+        {path("empty.sf"), std::nullopt},
+        {path("missing.sf"), "No such file or directory"},
+        {path("plain-file/p.sf"), "Not a directory"},
+        {folder.string(), "Is a directory"},
+        {path("fifo.sf"), "not a regular file"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const ProfileRead read = ReadProfile(c.fileName);
+        EXPECT_EQ(read.error, c.error);
+        for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+            EXPECT_EQ(read.values[i].text, ProfileKeys[i].defaultValue);
+            EXPECT_FALSE(read.values[i].present);
+        }
+    }
+}
+
+TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    PutFile(path("locked.sf"), "[SYS]\r\nmm=1111\r\n");
+    std::filesystem::permissions(path("locked.sf"), std::filesystem::perms::owner_write);
+
+    const ProfileRead read = ReadProfile(path("locked.sf"));
+    EXPECT_EQ(read.error, "Permission denied");
+    for (const ProfileValue& value : read.values)
+        EXPECT_FALSE(value.present);
 }
 
 // A save that cannot be completed leaves whatever stood at the name as it was.

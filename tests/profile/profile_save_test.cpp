@@ -1,0 +1,291 @@
+// How a profile save reaches the disk: the calls it makes, what it does when
+// one of them fails, and saves through symbolic links and into folders that
+// take no new file.
+#include "profile.h"
+
+#include "fake_form.h"
+#include "test_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes every call and notes it as "<call> <file> <arguments>", the file
+// relative to the test's folder and any temporary file as "<temp>". A call
+// named in `failures` by "<call> <file>" fails with the errno given there
+// instead of being made.
+class RecordingCalls : public FileCalls {
+public:
+    explicit RecordingCalls(fs::path folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::string> log;
+    std::map<std::string, int> failures;
+
+    int open(const char* path, int flags, mode_t mode) override
+    {
+        if (fails("open", name(path)))
+            return -1;
+        const int fd = FileCalls::open(path, flags, mode);
+        if (fd >= 0)
+            files_[fd] = name(path);
+        return fd;
+    }
+    ssize_t write(int fd, const void* data, std::size_t size) override
+    {
+        return fails("write", files_[fd]) ? -1 : FileCalls::write(fd, data, size);
+    }
+    int ftruncate(int fd, off_t length) override
+    {
+        return fails("ftruncate", files_[fd], std::to_string(length)) ? -1 : FileCalls::ftruncate(fd, length);
+    }
+    int fsync(int fd) override { return fails("fsync", files_[fd]) ? -1 : FileCalls::fsync(fd); }
+    int fchmod(int fd, mode_t mode) override
+    {
+        std::ostringstream octal;
+        octal << std::oct << mode;
+        return fails("fchmod", files_[fd], octal.str()) ? -1 : FileCalls::fchmod(fd, mode);
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override
+    {
+        const std::string ids = std::to_string(static_cast<int>(owner)) + " " + std::to_string(group);
+        return fails("fchown", files_[fd], ids) ? -1 : FileCalls::fchown(fd, owner, group);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        return fails("rename", name(from), name(to)) ? -1 : FileCalls::rename(from, to);
+    }
+
+private:
+    bool fails(const std::string& call, const std::string& file, const std::string& arguments = "")
+    {
+        log.push_back(call + " " + file + (arguments.empty() ? "" : " " + arguments));
+        const auto failure = failures.find(call + " " + file);
+        if (failure == failures.end())
+            return false;
+        errno = failure->second;
+        return true;
+    }
+
+    std::string name(const fs::path& path) const
+    {
+        if (path.filename().string().starts_with(".profile-"))
+            return (path.parent_path().lexically_relative(folder_) / "<temp>").lexically_normal().string();
+        return path.lexically_relative(folder_).string();
+    }
+
+    fs::path folder_;
+    std::map<int, std::string> files_;
+};
+
+std::ptrdiff_t FilesIn(const fs::path& folder)
+{
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+// Longer than what a save makes of it.
+const std::string OldProfile = "; kept\r\n[SYS]\r\nmm=" + std::string(4000, '1') + "\r\n";
+
+class ProfileSave : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        form.setText("edt_own", "+4712345678");
+        savedOverOldProfile = referenceSave(OldProfile);
+        savedIntoNewFile = referenceSave(std::nullopt);
+    }
+
+    // What a save of the form gives, made with the system's calls.
+    std::string referenceSave(const std::optional<std::string>& old)
+    {
+        const std::string file = path("reference.sf");
+        if (old)
+            PutFile(file, *old);
+        EXPECT_EQ(SaveProfile(file, form), std::nullopt);
+        std::string bytes = FileBytes(file);
+        fs::remove(file);
+        return bytes;
+    }
+
+    FakeForm form = FakeForm::FreshWindow();
+    std::string savedOverOldProfile;
+    std::string savedIntoNewFile;
+};
+
+TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
+{
+    const std::string file = path("p.sf");
+    PutFile(file, OldProfile);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // The superuser can give the file away; others keep their own.
+    const uid_t owner = ::geteuid() == 0 ? 1234 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 5678 : ::getegid();
+    ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+
+    RecordingCalls calls(folder);
+    ASSERT_EQ(SaveProfile(file, form, calls), std::nullopt);
+
+    const std::string ids = std::to_string(owner) + " " + std::to_string(group);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "write <temp>", "fchown <temp> " + ids,
+                                                   "fchmod <temp> 640", "fsync <temp>", "rename <temp> p.sf",
+                                                   "open .", "fsync ."}));
+    struct stat saved {};
+    ASSERT_EQ(::stat(file.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, owner);
+    EXPECT_EQ(saved.st_gid, group);
+    EXPECT_EQ(saved.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+}
+
+TEST_F(ProfileSave, NewFileTakesNoOwnerOrModeFromAnywhere)
+{
+    RecordingCalls calls(folder);
+    ASSERT_EQ(SaveProfile(path("new.sf"), form, calls), std::nullopt);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "write <temp>", "fsync <temp>",
+                                                   "rename <temp> new.sf", "open .", "fsync ."}));
+}
+
+enum class After { OldContent, NewContent, NoFile };
+
+struct FailureCase {
+    std::string call;  // "<call> <file>"
+    int error;
+    bool oldFile;
+    std::optional<std::string> result;
+    After after;
+};
+
+TEST_F(ProfileSave, ReportsAFailedCallAndKeepsTheOldFileUntilTheRename)
+{
+    const FailureCase cases[] = {
+        {"open <temp>", ENOSPC, true, "No space left on device", After::OldContent},
+        {"write <temp>", EIO, true, "Input/output error", After::OldContent},
+        {"fchmod <temp>", EIO, true, "Input/output error", After::OldContent},
+        {"fchown <temp>", EIO, true, "Input/output error", After::OldContent},
+        {"fsync <temp>", EIO, true, "Input/output error", After::OldContent},
+        {"rename <temp>", EXDEV, true, "Invalid cross-device link", After::OldContent},
+        {"fsync <temp>", EIO, false, "Input/output error", After::NoFile},
+        {"open .", EACCES, true, "Permission denied", After::NewContent},
+        {"fsync .", EIO, true, "Input/output error", After::NewContent},
+        {"fsync .", EIO, false, "Input/output error", After::NewContent},
+        // Refusals that do not fail a save: another owner, a folder that cannot be synced.
+        {"fchown <temp>", EPERM, true, std::nullopt, After::NewContent},
+        {"fsync .", EINVAL, true, std::nullopt, After::NewContent},
+        // No new file in the folder, or no replacing the old one: written in place
+        // where there is one.
+        {"open <temp>", EACCES, true, std::nullopt, After::NewContent},
+        {"open <temp>", EPERM, true, std::nullopt, After::NewContent},
+        {"open <temp>", EACCES, false, "Permission denied", After::NoFile},
+        {"rename <temp>", EPERM, true, std::nullopt, After::NewContent},
+        {"rename <temp>", EPERM, false, "Operation not permitted", After::NoFile},
+    };
+    const std::string file = path("p.sf");
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.call + " " + std::to_string(c.error) + (c.oldFile ? " over an old file" : ""));
+        fs::remove(file);
+        if (c.oldFile)
+            PutFile(file, OldProfile);
+        RecordingCalls calls(folder);
+        calls.failures[c.call] = c.error;
+
+        EXPECT_EQ(SaveProfile(file, form, calls), c.result);
+
+        EXPECT_EQ(fs::exists(file), c.after != After::NoFile);
+        if (c.after == After::OldContent) {
+            EXPECT_EQ(FileBytes(file), OldProfile);
+        } else if (c.after == After::NewContent) {
+            EXPECT_EQ(FileBytes(file), c.oldFile ? savedOverOldProfile : savedIntoNewFile);
+        }
+        EXPECT_EQ(FilesIn(folder), c.after == After::NoFile ? 0 : 1) << "temporary file left";
+    }
+}
+
+TEST_F(ProfileSave, InPlaceWriteCutsTheOldFileToTheNewLengthAndSyncsIt)
+{
+    const std::string file = path("p.sf");
+    PutFile(file, OldProfile);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    RecordingCalls calls(folder);
+    calls.failures["open <temp>"] = EACCES;
+
+    ASSERT_EQ(SaveProfile(file, form, calls), std::nullopt);
+
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "open p.sf", "write p.sf",
+                                                   "ftruncate p.sf " + std::to_string(savedOverOldProfile.size()),
+                                                   "fsync p.sf"}));
+    ASSERT_LT(savedOverOldProfile.size(), OldProfile.size());
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+}
+
+TEST_F(ProfileSave, IntoAFolderThatTakesNoNewFileWritesInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser; the injected refusal above stands in";
+    fs::create_directory(path("locked"));
+    const std::string file = path("locked/p.sf");
+    PutFile(file, OldProfile);
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+
+    const auto result = SaveProfile(file, form);
+    const auto missing = SaveProfile(path("locked/new.sf"), form);
+    fs::permissions(path("locked"), fs::perms::owner_all);
+
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+    EXPECT_EQ(missing, "Permission denied");
+    EXPECT_EQ(FilesIn(path("locked")), 1);
+}
+
+TEST_F(ProfileSave, ThroughSymbolicLinksSavesTheTargetAndKeepsTheLinks)
+{
+    fs::create_directory(path("real"));
+    PutFile(path("real/p.sf"), OldProfile);
+    fs::create_symlink("real/p.sf", path("first.sf"));
+    fs::create_symlink(path("first.sf"), path("second.sf"));
+    fs::create_symlink("missing.sf", path("real/dangling.sf"));
+
+    const struct {
+        std::string link, target, expected;
+    } cases[] = {
+        {path("first.sf"), path("real/p.sf"), savedOverOldProfile},
+        {path("second.sf"), path("real/p.sf"), savedOverOldProfile},
+        {path("real/dangling.sf"), path("real/missing.sf"), savedIntoNewFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        PutFile(path("real/p.sf"), OldProfile);
+        RecordingCalls calls(folder);
+        ASSERT_EQ(SaveProfile(c.link, form, calls), std::nullopt);
+
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(FileBytes(c.target), c.expected);
+        EXPECT_NE(std::ranges::find(calls.log, "rename real/<temp> " + fs::relative(c.target, folder).string()),
+                  calls.log.end());
+        EXPECT_NE(std::ranges::find(calls.log, "fsync real"), calls.log.end());
+    }
+    EXPECT_TRUE(fs::is_symlink(path("first.sf")) && fs::is_symlink(path("second.sf")));
+    EXPECT_EQ(FilesIn(folder), 3);
+    EXPECT_EQ(FilesIn(path("real")), 3);
+}
+
+} // namespace
