@@ -3,7 +3,7 @@
 // in the unit's memory or the window's fields, by the requests in the unit's
 // log and by when they came.
 #include "desk.h"
-#include "fake_form.h"
+#include "traffic.h"
 #include "form_conversion.h"
 #include "frm_mset.h"
 #include "memory_map.h"
@@ -30,122 +30,6 @@ constexpr long long BeaconGapMin = 50'000;
 constexpr long long BeaconGapMax = 600'000;
 constexpr long long GiveUpMin = 7'500'000;
 constexpr long long GiveUpMax = 9'500'000;
-
-// Every setting with a value other than its start value, each page of the
-// memory touched, written as the window shows it after an upload.
-FakeForm ChangedForm()
-{
-    FakeForm form = FakeForm::FreshWindow();
-    int n = 0;
-    for (const MapField& field : MemoryMap) {
-        ++n;
-        std::string value;
-        if (field.kind == FieldKind::Byte)
-            value = std::to_string(1 + n % field.upperBound);
-        else if (field.width == PasswordWidth)
-            value = "2468";
-        else if (field.width == PhoneWidth)
-            value = "+47" + std::to_string(90000000 + n);
-        else  // Windows-1252: the Norwegian letters are single bytes
-            value = "Melding " + std::to_string(n) + " \xE6\xF8\xE5 \xC6\xD8\xC5 fra enheten";
-        form.setText(field.control, value);
-    }
-    return form;
-}
-
-SettingsImage ImageOf(const FormFields& form)
-{
-    SettingsImage image;
-    ClearImage(image);
-    FormToImage(form, image);
-    return image;
-}
-
-Bytes Transferred(const SettingsImage& image)
-{
-    return Bytes(image.begin(), image.begin() + TransferEnd);
-}
-
-void ExpectFields(const FormFields& shown, const FormFields& expected)
-{
-    for (const MapField& field : MemoryMap)
-        EXPECT_EQ(shown.text(field.control), expected.text(field.control)) << field.control;
-}
-
-std::vector<Bytes> DownloadRequests(const SettingsImage& image)
-{
-    std::vector<Bytes> requests;
-    for (int page = 0; page < TransferEnd; page += PageSize) {
-        requests.push_back(ShortRequest(CMD_PREPARE_PAGE, static_cast<std::uint16_t>(page)));
-        for (int block = page; block < page + PageSize; block += BlockSize) {
-            requests.push_back(EncodeFrame(CMD_WRITE_BLOCK, static_cast<std::uint16_t>(block),
-                                           std::span(image).subspan(block, BlockSize)));
-        }
-    }
-    return requests;
-}
-
-std::vector<Bytes> UploadRequests()
-{
-    std::vector<Bytes> requests;
-    for (int block = 0; block < TransferEnd; block += BlockSize)
-        requests.push_back(ShortRequest(CMD_READ_BLOCK, static_cast<std::uint16_t>(block)));
-    return requests;
-}
-
-// "prepare 0200", "write 0D80", "read 0080": enough to tell requests apart
-// in a failure message.
-std::string Outline(const Bytes& request)
-{
-    if (request.size() < ShortRequestLength)
-        return "short frame";
-    const char* name = request[1] == CMD_PREPARE_PAGE ? "prepare"
-                       : request[1] == CMD_WRITE_BLOCK ? "write"
-                       : request[1] == CMD_READ_BLOCK  ? "read"
-                                                       : "other";
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %02X%02X", name, request[3], request[4]);
-    return text;
-}
-
-std::vector<std::string> Outlines(const std::vector<Bytes>& requests)
-{
-    std::vector<std::string> outlines;
-    std::transform(requests.begin(), requests.end(), std::back_inserter(outlines), Outline);
-    return outlines;
-}
-
-// The unit's log split into the beacons it answered and the requests it
-// received (answered or not), in order.
-struct UnitTraffic {
-    std::vector<LogLine> beacons;
-    std::vector<LogLine> requests;
-
-    explicit UnitTraffic(const std::vector<LogLine>& log)
-    {
-        for (const LogLine& line : log) {
-            if (line.event != "rx")
-                continue;
-            if (line.Command() != CMD_CONNECT)
-                requests.push_back(line);
-            else if (line.Has("connect"))
-                beacons.push_back(line);
-        }
-    }
-
-    std::vector<Bytes> RequestBytes() const
-    {
-        std::vector<Bytes> bytes;
-        for (const LogLine& line : requests)
-            bytes.push_back(line.Frame());
-        return bytes;
-    }
-
-    long long Gap(std::size_t request) const
-    {
-        return requests.at(request).time - requests.at(request - 1).time;
-    }
-};
 
 enum class Direction { Download, Upload };
 
@@ -231,8 +115,8 @@ protected:
     {
         const FaultCase& c = GetParam();
         std::vector<Bytes> requests = c.direction == Direction::Download
-                                          ? DownloadRequests(ImageOf(fresh))
-                                          : UploadRequests();
+                                          ? DownloadFrames(ImageOf(fresh))
+                                          : UploadFrames();
         if (c.resend == Resend::None)
             return requests;
         const std::size_t hit = static_cast<std::size_t>(c.request - 1);
@@ -255,7 +139,7 @@ protected:
         }
         // The blocks are written in order from 0; a download that gives up
         // leaves those the unit accepted before it fell silent.
-        const std::vector<Bytes> requests = DownloadRequests(ImageOf(fresh));
+        const std::vector<Bytes> requests = DownloadFrames(ImageOf(fresh));
         const auto end = completed ? requests.end() : requests.begin() + (GetParam().request - 1);
         const auto blocks = std::count_if(requests.begin(), end, [](const Bytes& request) {
             return request[1] == CMD_WRITE_BLOCK;

@@ -8,7 +8,7 @@ set -uo pipefail
 cpack_cmd=$1
 build=$2
 
-PROGRAMS=(kv73config kv73sim)
+PROGRAMS=(kv73config kv73sim kv73ctl)
 ICON_SIZES=(16 24 32 48 64 128 256)
 QT_RUNTIME=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins)
 

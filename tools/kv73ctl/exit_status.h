@@ -1,0 +1,23 @@
+// The exit statuses of kv73ctl, on which scripts may rely.
+#pragma once
+
+#include <span>
+
+enum class ExitStatus {
+    Success = 0,
+    BadInput = 2,      // bad arguments, or a file that cannot be read or written
+    PortError = 3,     // the port cannot be opened
+    NoAnswer = 4,      // the unit did not answer in time
+    Differences = 5,   // verify found fields that differ
+    Refused = 6,       // a text too long for its field
+    Interrupted = 130, // Ctrl+C
+};
+
+struct ExitStatusRow {
+    ExitStatus status;
+    const char* name;    // in JSON output
+    const char* meaning; // in --help
+};
+
+std::span<const ExitStatusRow> ExitStatuses();
+const char* ExitStatusName(ExitStatus status);

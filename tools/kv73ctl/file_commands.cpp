@@ -1,0 +1,109 @@
+#include "commands.h"
+
+#include "output.h"
+#include "settings_view.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const char* KindName(const Source& source)
+{
+    return source.kind == Source::Kind::Image ? "image" : "profile";
+}
+
+std::optional<Source> Read(const std::string& file)
+{
+    std::string error;
+    std::optional<Source> source = ReadSource(file, error);
+    if (!source)
+        PrintError("kv73ctl: " + file + ": " + error + "\n");
+    return source;
+}
+
+ExitStatus Show(const CommandLine& line, const Source& source)
+{
+    const std::vector<Setting> settings = SettingsOf(source);
+    if (line.json) {
+        QJsonArray list;
+        for (const Setting& s : settings)
+            list.append(QJsonObject{{"control", Text(s.control)}, {"label", Text(s.label)}, {"value", Text(s.shown)}});
+        PrintJson({{"file", QString::fromLocal8Bit(line.files[0])}, {"kind", KindName(source)}, {"settings", list}});
+        return ExitStatus::Success;
+    }
+    std::vector<std::vector<QString>> rows = {{"SETTING", "VALUE"}};
+    for (const Setting& s : settings)
+        rows.push_back({Text(s.label), Text(s.shown)});
+    PrintOut(Table(rows));
+    return ExitStatus::Success;
+}
+
+ExitStatus Diff(const CommandLine& line, const Source& a, const Source& b)
+{
+    const std::vector<Difference> differences = Differences(SettingsOf(a), SettingsOf(b));
+    if (line.json) {
+        QJsonArray list;
+        for (const Difference& d : differences)
+            list.append(QJsonObject{{"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
+        PrintJson({{"a", QString::fromLocal8Bit(line.files[0])}, {"b", QString::fromLocal8Bit(line.files[1])},
+                   {"differences", list}});
+    } else if (!differences.empty()) {
+        std::vector<std::vector<QString>> rows = {{"SETTING", QString::fromLocal8Bit(line.files[0]),
+                                                   QString::fromLocal8Bit(line.files[1])}};
+        for (const Difference& d : differences)
+            rows.push_back({Text(d.label), Text(d.a), Text(d.b)});
+        PrintOut(Table(rows));
+    }
+    return differences.empty() ? ExitStatus::Success : ExitStatus::Differences;
+}
+
+const char* FindingName(Finding::Kind kind)
+{
+    switch (kind) {
+    case Finding::Kind::Refused: return "refused";
+    case Finding::Kind::Changed: return "changed";
+    case Finding::Kind::Missing: break;
+    }
+    return "missing";
+}
+
+ExitStatus Check(const CommandLine& line, const Source& source)
+{
+    if (source.kind != Source::Kind::Profile) {
+        PrintError("kv73ctl: " + line.files[0] + ": not a profile\n");
+        return ExitStatus::BadInput;
+    }
+    const std::vector<Finding> findings = CheckProfile(source);
+    const bool refused = std::any_of(findings.begin(), findings.end(),
+                                     [](const Finding& f) { return f.kind == Finding::Kind::Refused; });
+    if (line.json) {
+        QJsonArray list;
+        for (const Finding& f : findings)
+            list.append(QJsonObject{{"kind", FindingName(f.kind)}, {"text", Text(f.text)}});
+        PrintJson({{"file", QString::fromLocal8Bit(line.files[0])}, {"refused", refused}, {"findings", list}});
+    } else {
+        std::string text;
+        for (const Finding& f : findings)
+            text += std::string(FindingName(f.kind)) + ": " + Text(f.text).toStdString() + "\n";
+        PrintOut(text.empty() ? "A download writes this profile as it stands.\n" : text);
+    }
+    return refused ? ExitStatus::Refused : ExitStatus::Success;
+}
+
+} // namespace
+
+ExitStatus RunFiles(const CommandLine& line)
+{
+    std::vector<Source> sources;
+    for (const std::string& file : line.files) {
+        std::optional<Source> source = Read(file);
+        if (!source)
+            return ExitStatus::BadInput;
+        sources.push_back(std::move(*source));
+    }
+    if (line.command == "show")
+        return Show(line, sources[0]);
+    if (line.command == "diff")
+        return Diff(line, sources[0], sources[1]);
+    return Check(line, sources[0]);
+}

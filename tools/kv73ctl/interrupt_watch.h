@@ -1,0 +1,21 @@
+// Ctrl+C (SIGINT) and SIGTERM as a Qt signal on the event thread. The first
+// one is delivered; a second one ends the program at once.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <memory>
+
+class InterruptWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit InterruptWatch(QObject* parent = nullptr);
+    ~InterruptWatch() override;
+
+signals:
+    void interrupted();
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+};

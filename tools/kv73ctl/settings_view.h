@@ -1,0 +1,60 @@
+// The settings of a profile or of a memory image as kv73ctl shows, compares
+// and checks them, each with the label the window gives it. Texts are
+// Windows-1252, as in the rest of the core.
+#pragma once
+
+#include "field_texts.h"
+#include "profile.h"
+#include "settings_image.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Setting {
+    std::string_view control;
+    std::string_view label;
+    std::string shown;   // as the window shows it, or the unit's byte as a number
+    std::string stored;  // what the unit holds, or would hold after a download
+};
+
+// A file given to kv73ctl: a profile, or the unit's transferred memory.
+struct Source {
+    enum class Kind { Profile, Image };
+    Kind kind = Kind::Profile;
+    ProfileRead read;     // a profile's keys as the file holds them
+    FieldTexts fields;    // a profile as the window loads it
+    SettingsImage image;  // an image's bytes, 0xFF past them
+};
+
+// A file of exactly TransferEnd bytes whose name does not end in ".sf" is an
+// image; any other file a profile. Empty when it cannot be read, with the
+// reason in `error`.
+std::optional<Source> ReadSource(const std::string& file, std::string& error);
+
+// The port name (a profile's only), then the 53 settings in memory-map order.
+std::vector<Setting> SettingsOf(const Source& source);
+// A profile's 53 settings, without its port name, as a download would
+// write them.
+std::vector<Setting> SettingsOfFields(const FormFields& fields);
+std::vector<Setting> SettingsOfImage(const SettingsImage& image);
+
+struct Difference {
+    std::string_view control;
+    std::string_view label;
+    std::string a;
+    std::string b;
+};
+// The settings present on both sides whose stored values differ.
+std::vector<Difference> Differences(const std::vector<Setting>& a, const std::vector<Setting>& b);
+
+// What a download of a profile would refuse or change, one sentence each:
+// texts too long for their field, values that the range clamps or the
+// byte's width change, characters with no Windows-1252 byte, missing keys.
+struct Finding {
+    enum class Kind { Refused, Changed, Missing };
+    Kind kind;
+    std::string text;
+};
+std::vector<Finding> CheckProfile(const Source& profile);

@@ -1,0 +1,208 @@
+#include "commands.h"
+
+#include "interrupt_watch.h"
+#include "output.h"
+#include "progress_board.h"
+#include "settings_view.h"
+#include "transfer_engine.h"
+#include "unit_job.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct Unit {
+    std::unique_ptr<UnitJob> job;
+    UnitResult result;
+    std::vector<Difference> differences;
+    std::vector<std::string> saved;  // files written
+};
+
+std::vector<Direction> StepsOf(const CommandLine& line)
+{
+    if (line.command == "download")
+        return line.verify ? std::vector{Direction::Download, Direction::Upload} : std::vector{Direction::Download};
+    return {Direction::Upload};
+}
+
+// OUT.sf stays OUT.sf for one port; with several, port "ttyUSB0" makes it
+// OUT-ttyUSB0.sf and port "/dev/ttyUSB0" OUT-dev_ttyUSB0.sf.
+std::string FileFor(const std::string& file, const std::string& port, bool severalPorts)
+{
+    if (!severalPorts || file.empty())
+        return file;
+    std::string name = port.substr(port.find_first_not_of('/') == std::string::npos ? 0 : port.find_first_not_of('/'));
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '_';
+    }
+    const std::filesystem::path path(file);
+    return (path.parent_path() / (path.stem().string() + "-" + name + path.extension().string())).string();
+}
+
+std::optional<std::string> SaveImage(const std::string& file, const SettingsImage& image)
+{
+    QSaveFile out(QString::fromLocal8Bit(file));
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char*>(image.data()), TransferEnd) != TransferEnd || !out.commit())
+        return out.errorString().toStdString();
+    return std::nullopt;
+}
+
+void Fail(Unit& unit, ExitStatus status, const std::string& message)
+{
+    unit.result.status = status;
+    unit.result.message = message;
+}
+
+// What a finished job leaves to do: compare, or save.
+void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bool severalPorts)
+{
+    unit.result = unit.job->result();
+    if (unit.result.status != ExitStatus::Success || !unit.result.image)
+        return;
+    if (line.command != "upload") {
+        unit.differences = Differences(SettingsOfFields(profile), SettingsOfImage(*unit.result.image));
+        if (!unit.differences.empty())
+            Fail(unit, ExitStatus::Differences,
+                 std::to_string(unit.differences.size()) + " setting(s) in the unit differ from the profile");
+        else
+            unit.result.message = "The unit holds every setting of the profile";
+        return;
+    }
+    const std::string profileFile = FileFor(line.output, unit.job->port(), severalPorts);
+    if (!profileFile.empty()) {
+        if (const auto reason = SaveProfile(profileFile, unit.result.fields))
+            return Fail(unit, ExitStatus::BadInput, profileFile + " cannot be saved: " + *reason);
+        unit.saved.push_back(profileFile);
+    }
+    const std::string imageFile = FileFor(line.image, unit.job->port(), severalPorts);
+    if (!imageFile.empty()) {
+        if (const auto reason = SaveImage(imageFile, *unit.result.image))
+            return Fail(unit, ExitStatus::BadInput, imageFile + " cannot be saved: " + *reason);
+        unit.saved.push_back(imageFile);
+    }
+}
+
+void RunJobs(std::vector<Unit>& units)
+{
+    std::vector<UnitJob*> jobs;
+    for (Unit& unit : units)
+        jobs.push_back(unit.job.get());
+    ProgressBoard board(jobs, ::isatty(STDERR_FILENO) != 0);
+    QEventLoop loop;
+    InterruptWatch interrupt;
+    QObject::connect(&interrupt, &InterruptWatch::interrupted, &loop, [&] {
+        for (UnitJob* job : jobs)
+            job->interrupt();
+    });
+    for (UnitJob* job : jobs) {
+        QObject::connect(job, &UnitJob::changed, &loop, [&] { board.Update(); });
+        QObject::connect(job, &UnitJob::ended, &loop, [&] {
+            if (std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->finished(); }))
+                loop.quit();
+        });
+    }
+    for (UnitJob* job : jobs)
+        job->start();
+    if (!std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->finished(); }))
+        loop.exec();
+}
+
+QJsonObject UnitJson(const Unit& unit)
+{
+    QJsonArray differences;
+    for (const Difference& d : unit.differences)
+        differences.append(QJsonObject{{"control", Text(d.control)}, {"label", Text(d.label)},
+                                       {"profile", Text(d.a)}, {"unit", Text(d.b)}});
+    QJsonArray saved;
+    for (const std::string& file : unit.saved)
+        saved.append(QString::fromLocal8Bit(file));
+    return {{"port", Text(unit.job->port())},
+            {"result", ExitStatusName(unit.result.status)},
+            {"exitStatus", static_cast<int>(unit.result.status)},
+            {"message", Text(unit.result.message)},
+            {"detail", Text(unit.result.detail)},
+            {"seconds", unit.result.seconds},
+            {"done", unit.job->state().done},
+            {"total", unit.job->state().total},
+            {"differences", differences},
+            {"saved", saved}};
+}
+
+std::string Summary(const std::vector<Unit>& units)
+{
+    std::vector<std::vector<QString>> rows = {{"PORT", "RESULT", "SECONDS", "MESSAGE"}};
+    for (const Unit& unit : units)
+        rows.push_back({Text(unit.job->port()), ExitStatusName(unit.result.status),
+                        QString::number(unit.result.seconds, 'f', 1), Text(unit.result.message)});
+    std::string text = Table(rows);
+    for (const Unit& unit : units) {
+        if (!unit.result.detail.empty())
+            text += "\n" + unit.job->port() + ":\n" + Text(unit.result.detail).toStdString() + "\n";
+        if (unit.differences.empty())
+            continue;
+        std::vector<std::vector<QString>> diff = {{"SETTING", "PROFILE", "UNIT"}};
+        for (const Difference& d : unit.differences)
+            diff.push_back({Text(d.label), Text(d.a), Text(d.b)});
+        text += "\n" + unit.job->port() + ":\n" + Table(diff);
+    }
+    return text;
+}
+
+ExitStatus Overall(const std::vector<Unit>& units)
+{
+    for (const Unit& unit : units) {
+        if (unit.result.status != ExitStatus::Success)
+            return unit.result.status;
+    }
+    return ExitStatus::Success;
+}
+
+} // namespace
+
+ExitStatus RunUnits(const CommandLine& line)
+{
+    FieldTexts profile;
+    if (!line.files.empty()) {
+        std::string error;
+        const std::optional<Source> source = ReadSource(line.files.front(), error);
+        if (!source || source->kind != Source::Kind::Profile) {
+            PrintError("kv73ctl: " + line.files.front() + ": " + (source ? "not a profile" : error) + "\n");
+            return ExitStatus::BadInput;
+        }
+        profile = source->fields;
+        const std::optional<Refusal> refusal = DownloadRefusal(profile);
+        if (line.command == "download" && refusal) {
+            PrintError("kv73ctl: " + Text(refusal->line).toStdString() + "\n" + Text(refusal->detail).toStdString() + "\n");
+            return ExitStatus::Refused;
+        }
+    }
+
+    std::vector<Unit> units;
+    for (const std::string& port : line.ports)
+        units.push_back({std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds), {}, {}, {}});
+    RunJobs(units);
+    for (Unit& unit : units)
+        Complete(line, profile, unit, units.size() > 1);
+
+    const ExitStatus status = Overall(units);
+    if (line.json) {
+        QJsonArray list;
+        for (const Unit& unit : units)
+            list.append(UnitJson(unit));
+        PrintJson({{"command", QString::fromStdString(line.command)}, {"units", list},
+                   {"exitStatus", static_cast<int>(status)}});
+    } else {
+        PrintOut(Summary(units));
+    }
+    return status;
+}

@@ -1,0 +1,48 @@
+// The transfer engine's host without a window: the fields are a FieldTexts,
+// lamps are remembered, the message panel's last text is kept, and a message
+// box returns at once with its text kept as the transfer's result.
+#pragma once
+
+#include "field_texts.h"
+#include "host_base.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class UnitHost : public QObject, public HostBase {
+    Q_OBJECT
+public:
+    explicit UnitHost(QObject* parent = nullptr);
+
+    FieldTexts& fields() { return fields_; }
+
+    std::string text(std::string_view control) const override { return fields_.text(control); }
+    void setText(std::string_view control, const std::string& text) override { fields_.setText(control, text); }
+
+    void SetLamp(Lamp lamp, LampColour colour) override;
+    LampColour LampState(Lamp lamp) const override;
+    void ShowStatus(const std::string& text, const std::string& detail) override;
+    void ShowMessage(const std::string& text) override;
+    void Report(const TransferReport& report) override;
+
+    const std::string& status() const { return status_; }
+    const std::string& statusDetail() const { return statusDetail_; }
+    bool portOpen() const { return mycom.isOpen(); }
+
+signals:
+    void reported(const TransferReport& report);
+    // A box the window would show: "DownLoad Success", "UpLoad Success" or
+    // "Command Over Time".
+    void messageShown(const QString& text);
+    // The port closed 20 ms after a success box, as the window's close timer does.
+    void closedAfterSuccess();
+
+private:
+    FieldTexts fields_;
+    LampColour lamps_[2] = {LampColour::Red, LampColour::Red};
+    std::string status_;
+    std::string statusDetail_;
+};

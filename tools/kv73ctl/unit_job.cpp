@@ -1,0 +1,142 @@
+#include "unit_job.h"
+
+#include "transfer_engine.h"
+
+namespace {
+
+constexpr int WaitTickMs = 1000;
+
+std::string Plural(int n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
+                 std::optional<int> waitSeconds, QObject* parent)
+    : QObject(parent)
+    , port_(std::move(port))
+    , fields_(fields)
+    , steps_(std::move(steps))
+    , waitSeconds_(waitSeconds)
+{
+    fields_.setText(PortControl, port_);
+    waitTick_.setInterval(WaitTickMs);
+    connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
+    connect(&host_, &UnitHost::reported, this, &UnitJob::OnReport);
+    connect(&host_, &UnitHost::messageShown, this, &UnitJob::OnMessage);
+    connect(&host_, &UnitHost::closedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
+}
+
+void UnitJob::start()
+{
+    clock_.start();
+    RunStep();
+}
+
+void UnitJob::RunStep()
+{
+    state_ = UnitState{};
+    state_.direction = steps_[step_];
+    host_.fields() = fields_;
+    if (state_.direction == Direction::Download)
+        host_.engine().btn_downClick();
+    else
+        host_.engine().btn_loadClick();
+}
+
+void UnitJob::interrupt()
+{
+    if (finished())
+        return;
+    host_.engine().btn_stopClick();
+    Finish(ExitStatus::Interrupted, "Interrupted; the port is closed.");
+}
+
+void UnitJob::OnReport(const TransferReport& report)
+{
+    if (finished())
+        return;
+    using Kind = TransferReport::Kind;
+    state_.done = report.done;
+    state_.total = report.total;
+    switch (report.kind) {
+    case Kind::Refused:
+        Finish(ExitStatus::Refused, host_.status(), host_.statusDetail());
+        return;
+    case Kind::PortFailed:
+        Finish(ExitStatus::PortError, host_.status() + ": " + host_.statusDetail());
+        return;
+    case Kind::Connecting:
+        if (report.beacons == 0) {
+            state_.phase = UnitState::Phase::Waiting;
+            waited_.start();
+            waitTick_.start();
+        }
+        break;
+    case Kind::Progress:
+        state_.phase = UnitState::Phase::Transferring;
+        waitTick_.stop();
+        break;
+    case Kind::Succeeded:
+    case Kind::GaveUp:
+    case Kind::Stopped:
+        break;
+    }
+    emit changed();
+}
+
+void UnitJob::OnWaitTick()
+{
+    if (finished() || state_.phase != UnitState::Phase::Waiting)
+        return;
+    state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
+    if (waitSeconds_ && state_.waitedSeconds >= *waitSeconds_) {
+        host_.engine().btn_stopClick();
+        Finish(ExitStatus::NoAnswer, "The unit did not answer within " + Plural(*waitSeconds_, "second", "seconds")
+                                         + ". Press its \"on\" button a few seconds after starting.");
+        return;
+    }
+    emit changed();
+}
+
+void UnitJob::OnMessage(const QString& text)
+{
+    if (finished() || text != QLatin1String(MessageOverTime))
+        return;
+    std::string detail = "The unit acknowledged " + std::to_string(state_.done) + " of "
+                         + std::to_string(state_.total) + " requests and then stopped answering.";
+    if (state_.direction == Direction::Download)
+        detail += " It may now hold partly written settings: repeat the download.";
+    Finish(ExitStatus::NoAnswer, MessageOverTime, detail);
+}
+
+// The success box came and went; the port is closed now.
+void UnitJob::OnClosedAfterSuccess()
+{
+    if (finished())
+        return;
+    if (state_.direction == Direction::Upload) {
+        result_.image = host_.engine().image();
+        result_.fields = host_.fields();
+    }
+    if (++step_ < steps_.size()) {
+        RunStep();
+        return;
+    }
+    Finish(ExitStatus::Success,
+           state_.direction == Direction::Download ? MessageDownloadSuccess : MessageUploadSuccess);
+}
+
+void UnitJob::Finish(ExitStatus status, std::string message, std::string detail)
+{
+    waitTick_.stop();
+    state_.phase = UnitState::Phase::Done;
+    result_.status = status;
+    result_.message = std::move(message);
+    result_.detail = std::move(detail);
+    result_.seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+    emit changed();
+    emit ended();
+}

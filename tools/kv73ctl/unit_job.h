@@ -1,0 +1,83 @@
+// One unit on one port: a download, an upload, or both in turn (a download
+// and its verification), each with its own wait for the unit's "on" button.
+// Several jobs run side by side on one event loop; each has its own port,
+// host and engine.
+#pragma once
+
+#include "exit_status.h"
+#include "field_texts.h"
+#include "settings_image.h"
+#include "unit_host.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Direction { Download, Upload };
+
+struct UnitState {
+    enum class Phase { Opening, Waiting, Transferring, Done };
+    Phase phase = Phase::Opening;
+    Direction direction = Direction::Download;
+    int waitedSeconds = 0;
+    int done = 0;
+    int total = 0;
+};
+
+struct UnitResult {
+    ExitStatus status = ExitStatus::Success;
+    std::string message;  // plain words, Windows-1252
+    std::string detail;   // more lines, or empty
+    double seconds = 0;
+    // After an upload: what the unit holds, and the fields as the window
+    // would show them.
+    std::optional<SettingsImage> image;
+    FieldTexts fields;
+};
+
+class UnitJob : public QObject {
+    Q_OBJECT
+public:
+    // `fields` are those a download writes (a loaded profile); their port
+    // name is replaced by `port`. `waitSeconds`: how long to wait for the
+    // unit to answer the beacon, each time; empty: until interrupted.
+    UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
+            std::optional<int> waitSeconds, QObject* parent = nullptr);
+
+    void start();
+    // As Stop: the beacon stops and the port closes; the job ends at once.
+    void interrupt();
+
+    const std::string& port() const { return port_; }
+    const UnitState& state() const { return state_; }
+    bool finished() const { return state_.phase == UnitState::Phase::Done; }
+    const UnitResult& result() const { return result_; }
+
+signals:
+    void changed();
+    void ended();
+
+private:
+    void RunStep();
+    void OnReport(const TransferReport& report);
+    void OnMessage(const QString& text);
+    void OnClosedAfterSuccess();
+    void OnWaitTick();
+    void Finish(ExitStatus status, std::string message, std::string detail = {});
+
+    std::string port_;
+    FieldTexts fields_;
+    std::vector<Direction> steps_;
+    std::size_t step_ = 0;
+    std::optional<int> waitSeconds_;
+    UnitHost host_;
+    QTimer waitTick_;
+    QElapsedTimer waited_;
+    QElapsedTimer clock_;
+    UnitState state_;
+    UnitResult result_;
+};
