@@ -9,7 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-liberation
+  xvfb xauth
+  fonts-liberation  # Liberation Sans Narrow, the window's face (fonts-liberation2 lacks it)
 )
 
 install_missing_packages() {
