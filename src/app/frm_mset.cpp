@@ -18,11 +18,9 @@ namespace {
 
 constexpr int WindowFontPixels = 11;
 constexpr int InstructionFontPixels = 15;
-constexpr int SmallestFontPixels = 8;
-const QString WindowFontFamily = QStringLiteral("MS Sans Serif");
-// Fonts with the widths of the one the layout was drawn for, nearest first.
-const QStringList WindowFontStandIns = {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                        QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")};
+// The layout was drawn for "MS Sans Serif", which Linux lacks. In this narrow
+// face every text of the window fits its control at the layout's pixel sizes.
+const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
@@ -32,20 +30,6 @@ QFont PixelFont(int pixels)
     QFont font(WindowFontFamily);
     font.setPixelSize(pixels);
     return font;
-}
-
-// A stand-in font may still run wider than the original: a label whose text
-// would be cut gets a smaller size, so that every text stays whole.
-void FitLabelTexts(const QWidget& window)
-{
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-        label->ensurePolished();
-        QFont font = label->font();
-        while (label->sizeHint().width() > label->width() && font.pixelSize() > SmallestFontPixels) {
-            font.setPixelSize(font.pixelSize() - 1);
-            label->setFont(font);
-        }
-    }
 }
 
 std::string FileNameBytes(const QString& path)
@@ -65,7 +49,6 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
     InstallInputGuards(*this);
     ConnectHandlers();
     FormCreate();
-    FitLabelTexts(*this);
 }
 
 Tfrm_mset::~Tfrm_mset() = default;
@@ -78,9 +61,14 @@ void Tfrm_mset::SetUpWindow()
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    // Fonts are given in pixels here; a .ui file knows only points.
-    QFont::insertSubstitutions(WindowFontFamily, WindowFontStandIns);
-    setFont(PixelFont(WindowFontPixels));
+    // Fonts are given in pixels here; a .ui file knows only points. Each
+    // control gets its own font, before FormCreate applies the skin: under a
+    // style sheet Qt passes a window's font down to no control, and gives a
+    // control back the font it had when the sheet first polished it.
+    const QFont text = PixelFont(WindowFontPixels);
+    setFont(text);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->setFont(text);
 
     for (QLabel* line : {ui->Panel1, ui->Panel2}) {
         QPalette red = line->palette();

@@ -129,7 +129,7 @@ TEST_F(WindowTest, WindowIsFixedCentredAndWithoutMaximiseButton)
     EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 8);
     EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
     EXPECT_EQ(window->font().pixelSize(), 11);
-    EXPECT_EQ(window->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(window->font().family(), QStringLiteral("Liberation Sans Narrow"));
 }
 
 TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
