@@ -11,7 +11,7 @@ namespace {
 
 // The end of every new line.
 constexpr std::string_view CrLf = "\r\n";
-// The bytes that end a line: CR LF counts as one end, a lone CR or LF as one.
+// The bytes that end a line: CR LF is one end, and so is a lone CR or LF.
 constexpr std::string_view LineBreaks = "\r\n";
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
@@ -92,14 +92,41 @@ struct Line {
     std::size_t next;  // the first byte of the following line
 };
 
-Line LineAt(std::string_view bytes, std::size_t begin)
-{
-    const std::size_t end = bytes.find_first_of(LineBreaks, begin);
-    if (end == std::string_view::npos)
-        return {begin, bytes.size(), bytes.size()};
-    const bool crLf = bytes.substr(end, 2) == CrLf;
-    return {begin, end, end + (crLf ? 2 : 1)};
-}
+// The lines of a document, one after another. The next CR and the next LF
+// are each looked for again only once a line has passed them: a document
+// with one kind of line end costs one search over it, not one per line.
+class Lines {
+public:
+    Lines(std::string_view bytes, std::size_t begin)
+        : bytes_(bytes), pos_(begin), cr_(search('\r')), lf_(search('\n'))
+    {
+    }
+
+    bool done() const { return pos_ >= bytes_.size(); }
+
+    Line next()
+    {
+        const std::size_t end = std::min(find('\r', cr_), find('\n', lf_));
+        const bool crLf = bytes_.substr(end, 2) == CrLf;
+        const Line line{pos_, end, std::min(bytes_.size(), end + (crLf ? 2 : 1))};
+        pos_ = line.next;
+        return line;
+    }
+
+private:
+    std::size_t search(char c) const { return std::min(bytes_.find(c, pos_), bytes_.size()); }
+
+    std::size_t find(char c, std::size_t& found) const
+    {
+        if (found < pos_)
+            found = search(c);
+        return found;
+    }
+
+    std::string_view bytes_;
+    std::size_t pos_;
+    std::size_t cr_, lf_;  // where the next one stands, or the end
+};
 
 std::optional<std::string_view> HeaderName(std::string_view text)
 {
@@ -229,10 +256,9 @@ Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
     Found found{std::vector<std::optional<std::size_t>>(wanted.sectionCount()),
                 std::vector<std::optional<ValueRange>>(wanted.slotCount())};
     int current = -1;
-    for (std::size_t pos = body; pos < bytes.size();) {
-        const Line line = LineAt(bytes, pos);
+    for (Lines lines(bytes, body); !lines.done();) {
+        const Line line = lines.next();
         const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
-        pos = line.next;
         if (const auto header = HeaderName(text)) {
             const int section = wanted.section(*header);
             current = section >= 0 && !found.contentEnd[section] ? section : -1;

@@ -32,6 +32,15 @@ std::string ShortLines()
     return bytes;
 }
 
+// The same with lone CRs for line ends.
+std::string ShortCrLines()
+{
+    std::string bytes = "[Junk]\r";
+    for (int i = 0; bytes.size() < Size; ++i)
+        bytes += "key" + std::to_string(i) + "=value\r";
+    return bytes;
+}
+
 // Many keys in a section that the profile reads, with names as short as its own.
 std::string KeysInSys()
 {
@@ -78,6 +87,7 @@ int main()
     } kinds[] = {
         {"four long lines", LongLines},
         {"short key lines", ShortLines},
+        {"short CR lines", ShortCrLines},
         {"keys in [SYS]", KeysInSys},
         {"empty lines", EmptyLines},
         {"long headers", LongHeaders},

@@ -64,6 +64,22 @@ TEST_F(Profile, SavingTheSameFieldsAgainLeavesTheFileUntouched)
     EXPECT_EQ(std::filesystem::last_write_time(file), before - std::chrono::hours(1));
 }
 
+// The mark stays, the file's own sections are written into, and the new
+// texts are UTF-8.
+TEST_F(Profile, SavingIntoAUtf8FileKeepsItUtf8)
+{
+    const std::string file = path("utf8.sf");
+    PutFile(file, "\xEF\xBB\xBF[COM]\r\nComName=old\r\n");
+    FakeForm form = FakeForm::FreshWindow();
+    form.setText("edt_own", "\xC6rlig \x80");
+    ASSERT_EQ(SaveProfile(file, form), std::nullopt);
+
+    std::string expected = "\xEF\xBB\xBF" + FileBytes(Fixture("fresh_window.sf"));
+    expected.replace(expected.find("own=\r\n"), 6, "own=\xC3\x86rlig \xE2\x82\xAC\r\n");
+    EXPECT_EQ(FileBytes(file), expected);
+    EXPECT_EQ(ReadProfile(file).values[1].text, "\xC6rlig \x80");  // edt_own
+}
+
 TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
 {
     const std::string file = path("other.sf");
