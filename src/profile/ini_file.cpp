@@ -292,6 +292,14 @@ FileCalls& SystemFileCalls()
     return calls;
 }
 
+IniError SaveFile(const std::string& fileName, std::string_view bytes, FileCalls& calls)
+{
+    std::string target;
+    if (IniError error = FollowLinks(fileName, target))
+        return error;
+    return SaveWholeFile(calls, target, bytes);
+}
+
 IniError EditIniFile(const std::string& fileName,
                      const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
 {

@@ -60,6 +60,11 @@ IniError EditIniFile(const std::string& fileName,
                      const std::function<IniError(IniDocument&)>& edit,
                      FileCalls& calls = SystemFileCalls());
 
+// Replaces the whole content of a file (or creates it) the way EditIniFile
+// saves a changed document.
+IniError SaveFile(const std::string& fileName, std::string_view bytes,
+                  FileCalls& calls = SystemFileCalls());
+
 // One key, as IniDocument::read; the default when the file cannot be read.
 std::string ReadIniString(const std::string& fileName, std::string_view section,
                           std::string_view key, std::string_view defaultValue);

@@ -89,9 +89,13 @@ ProfileRead ReadProfile(const std::string& fileName)
     return result;
 }
 
-void LoadProfile(const std::string& fileName, FormFields& form)
+void LoadProfile(const ProfileRead& read, FormFields& form)
 {
-    const ProfileRead read = ReadProfile(fileName);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         form.setText(ProfileKeys[i].control, read.values[i].text);
+}
+
+void LoadProfile(const std::string& fileName, FormFields& form)
+{
+    LoadProfile(ReadProfile(fileName), form);
 }

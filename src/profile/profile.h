@@ -45,3 +45,5 @@ ProfileRead ReadProfile(const std::string& fileName);
 // control's range clamp has run before the next control is set. A file that
 // cannot be read gives the defaults, and no word of it.
 void LoadProfile(const std::string& fileName, FormFields& form);
+// The same from texts already read.
+void LoadProfile(const ProfileRead& read, FormFields& form);

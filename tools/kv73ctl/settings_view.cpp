@@ -91,7 +91,7 @@ std::optional<Source> ReadSource(const std::string& file, std::string& error)
         error = *source.read.error;
         return std::nullopt;
     }
-    LoadProfile(file, source.fields);
+    LoadProfile(source.read, source.fields);
     return source;
 }
 

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "ini_file.h"
 #include "interrupt_watch.h"
 #include "output.h"
 #include "progress_board.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -50,11 +50,7 @@ std::string FileFor(const std::string& file, const std::string& port, bool sever
 
 std::optional<std::string> SaveImage(const std::string& file, const SettingsImage& image)
 {
-    QSaveFile out(QString::fromLocal8Bit(file));
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(reinterpret_cast<const char*>(image.data()), TransferEnd) != TransferEnd || !out.commit())
-        return out.errorString().toStdString();
-    return std::nullopt;
+    return SaveFile(file, {reinterpret_cast<const char*>(image.data()), static_cast<std::size_t>(TransferEnd)});
 }
 
 void Fail(Unit& unit, ExitStatus status, const std::string& message)
