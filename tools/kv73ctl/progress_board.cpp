@@ -22,9 +22,11 @@ std::string Bar(int done, int total)
            + std::string(static_cast<std::size_t>(BarWidth - filled), '.') + "]";
 }
 
-const char* Verb(Direction direction)
+const char* Verb(const UnitState& s)
 {
-    return direction == Direction::Download ? "writing" : "reading";
+    if (s.direction == Direction::Download)
+        return "writing";
+    return s.readingBack ? "reading back" : "reading";
 }
 
 // Columns of the terminal on standard error; a line longer than that would
@@ -61,7 +63,7 @@ std::string ProgressBoard::LineOf(const UnitJob& job) const
         return port + "  waiting for the unit: press its \"on\" button (" + std::to_string(s.waitedSeconds) + " s)";
     case UnitState::Phase::Transferring: {
         const std::string count = std::to_string(s.done) + "/" + std::to_string(s.total);
-        return port + "  " + Verb(s.direction) + " " + (terminal_ ? Bar(s.done, s.total) + " " : "") + count;
+        return port + "  " + Verb(s) + " " + (terminal_ ? Bar(s.done, s.total) + " " : "") + count;
     }
     case UnitState::Phase::Done:
         break;
@@ -77,7 +79,8 @@ void ProgressBoard::Update()
     }
     for (std::size_t i = 0; i < jobs_.size(); ++i) {
         const UnitState& s = jobs_[i]->state();
-        const bool quietWait = s.phase == UnitState::Phase::Waiting && s.waitedSeconds % PlainWaitEvery != 0;
+        const bool quietWait = s.phase == UnitState::Phase::Opening
+                               || (s.phase == UnitState::Phase::Waiting && s.waitedSeconds % PlainWaitEvery != 0);
         const bool quietStep = s.phase == UnitState::Phase::Transferring && s.done != s.total
                                && s.done * PlainSteps / s.total == shownStep_[i];
         const std::string line = LineOf(*jobs_[i]);

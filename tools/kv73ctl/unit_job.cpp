@@ -39,6 +39,7 @@ void UnitJob::RunStep()
 {
     state_ = UnitState{};
     state_.direction = steps_[step_];
+    state_.readingBack = step_ > 0;
     host_.fields() = fields_;
     if (state_.direction == Direction::Download)
         host_.engine().btn_downClick();

@@ -23,6 +23,7 @@ struct UnitState {
     enum class Phase { Opening, Waiting, Transferring, Done };
     Phase phase = Phase::Opening;
     Direction direction = Direction::Download;
+    bool readingBack = false;  // the upload that verifies a download
     int waitedSeconds = 0;
     int done = 0;
     int total = 0;
