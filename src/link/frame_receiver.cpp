@@ -1,43 +1,47 @@
 #include "frame_receiver.h"
 
-std::optional<FrameRecord> FrameReceiver::Feed(std::uint8_t b)
+FeedResult FrameReceiver::Feed(std::uint8_t b)
 {
-    if (!InFrame) {
-        if (b == FRAME_START) {
-            InFrame = true;
-            RxChecksum = b;
-            RxFrame.start = b;
-            RxIndex = 1;
-        }
-        return std::nullopt;
+    if (!inFrame_) {
+        if (b != FRAME_START)
+            return {FeedOutcome::Skipped, std::nullopt};
+        inFrame_ = true;
+        rxChecksum_ = b;
+        rxFrame_.start = b;
+        rxIndex_ = 1;
+        return {FeedOutcome::Started, std::nullopt};
+    }
+    if (rxIndex_ < rxFrame_.length + 5) {
+        Take(b);
+        return {FeedOutcome::Taken, std::nullopt};
     }
 
-    if (RxIndex == RxFrame.length + 5) {
-        std::optional<FrameRecord> verified;
-        if (b == RxChecksum) {
-            RxFrame.checksum = RxChecksum;
-            verified = RxFrame;
-        }
-        Reset();
-        return verified;
-    }
+    const bool verified = b == rxChecksum_;
+    FeedResult result{verified ? FeedOutcome::Verified : FeedOutcome::BadChecksum, rxFrame_};
+    result.frame->checksum = b;
+    if (!verified)
+        ++badChecksums_;
+    Reset();
+    return result;
+}
 
-    switch (RxIndex) {
-    case 1: RxFrame.command = b; break;
-    case 2: RxFrame.length = b; break;
-    case 3: RxFrame.address = b; break;
-    case 4: RxFrame.address = static_cast<std::uint16_t>(RxFrame.address * 256 + b); break;
-    default: RxFrame.data[RxIndex - 5] = b; break;
+void FrameReceiver::Take(std::uint8_t b)
+{
+    switch (rxIndex_) {
+    case 1: rxFrame_.command = b; break;
+    case 2: rxFrame_.length = b; break;
+    case 3: rxFrame_.address = b; break;
+    case 4: rxFrame_.address = static_cast<std::uint16_t>(rxFrame_.address * 256 + b); break;
+    default: rxFrame_.data[static_cast<std::size_t>(rxIndex_ - 5)] = b; break;
     }
-    RxChecksum ^= b;
-    ++RxIndex;
-    return std::nullopt;
+    rxChecksum_ ^= b;
+    ++rxIndex_;
 }
 
 void FrameReceiver::Reset()
 {
-    ResetFrame(RxFrame);
-    RxIndex = 0;
-    InFrame = false;
-    RxChecksum = 0;
+    ResetFrame(rxFrame_);
+    rxIndex_ = 0;
+    inFrame_ = false;
+    rxChecksum_ = 0;
 }

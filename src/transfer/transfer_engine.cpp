@@ -239,8 +239,8 @@ void TransferEngine::TakeChunk(const std::vector<std::uint8_t>& bytes)
         host_.ProcessPendingEvents();
         if (starts_ != start)
             return;
-        if (auto frame = receiver_.Feed(b))
-            HandleReply(*frame);
+        if (FeedResult fed = receiver_.Feed(b); fed.outcome == FeedOutcome::Verified)
+            HandleReply(*fed.frame);
     }
 }
 

@@ -88,8 +88,8 @@ private:
         ssize_t n;
         while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
             for (ssize_t i = 0; i < n; ++i)
-                if (auto frame = receiver_.Feed(buffer[i]))
-                    Answer(*frame);
+                if (FeedResult fed = receiver_.Feed(buffer[i]); fed.outcome == FeedOutcome::Verified)
+                    Answer(*fed.frame);
     }
 
     void Answer(const FrameRecord& request)

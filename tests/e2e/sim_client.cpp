@@ -158,8 +158,8 @@ std::optional<FrameRecord> PortClient::ReceiveFrame(milliseconds timeout)
         std::uint8_t b = 0;
         if (read(fd_, &b, 1) != 1)
             break;
-        if (std::optional<FrameRecord> frame = receiver.Feed(b))
-            return frame;
+        if (FeedResult fed = receiver.Feed(b); fed.outcome == FeedOutcome::Verified)
+            return fed.frame;
     }
     return std::nullopt;
 }

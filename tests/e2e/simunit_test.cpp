@@ -370,6 +370,9 @@ TEST_F(SimUnitTest, LogsEveryFrameWithTheTimesOfItsFirstAndLastByte)
     Connect();
     EXPECT_EQ(Exchange(Prepare(0), 7), PageAccepted[0]);
     EXPECT_TRUE(Exchange(Prepare(0x200), 0).empty());
+    Bytes damaged = Prepare(0x400);
+    damaged.back() ^= 0x01;
+    EXPECT_TRUE(Exchange(damaged, 0).empty());
     ASSERT_TRUE(ExitedWith(sim_->WaitForExit(SIGTERM), 0));
 
     const std::vector<LogLine> lines = ReadLog(log);
@@ -387,6 +390,7 @@ TEST_F(SimUnitTest, LogsEveryFrameWithTheTimesOfItsFirstAndLastByte)
         {"tx", "bytes", "0B06010000010D"},
         {"rx", "req", "2"},
         {"drop", "fault", "drop"},
+        {"bad", "bytes", "0B05010400000A"},
         {"exit", "signal", "15"},
     };
     ASSERT_EQ(lines.size(), std::size(expected));

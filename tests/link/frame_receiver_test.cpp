@@ -10,8 +10,8 @@ std::vector<FrameRecord> FeedAll(FrameReceiver& rx, const Bytes& bytes)
 {
     std::vector<FrameRecord> frames;
     for (std::uint8_t b : bytes)
-        if (auto f = rx.Feed(b))
-            frames.push_back(*f);
+        if (FeedResult fed = rx.Feed(b); fed.outcome == FeedOutcome::Verified)
+            frames.push_back(*fed.frame);
     return frames;
 }
 
@@ -49,8 +49,8 @@ TEST(FrameReceiver, AssemblesAFrameWhereverTheBytesAreCut)
         EXPECT_EQ(frames[0].length, 128);
         EXPECT_TRUE(std::equal(data.begin(), data.end(), frames[0].data.begin()));
         EXPECT_EQ(frames[0].checksum, wire.back());
-        EXPECT_FALSE(rx.InFrame);
-        EXPECT_EQ(rx.RxIndex, 0);
+        EXPECT_FALSE(rx.InFrame());
+        EXPECT_EQ(rx.RxIndex(), 0);
     }
 }
 
@@ -107,13 +107,40 @@ TEST(FrameReceiver, LengthZeroAndLengthMaximum)
     EXPECT_EQ(frames[0].data[254], 0x0B);
 }
 
+TEST(FrameReceiver, TellsWhatEachByteDid)
+{
+    using O = FeedOutcome;
+    Bytes bad = StatusReply(RSP_WRITE_BLOCK, 0x80, 1);
+    bad.back() ^= 0x01;
+    const Bytes stream = Join({Bytes{0x55}, StatusReply(RSP_CONNECT, 0, 1), bad});
+    const std::vector<O> expected = {O::Skipped, O::Started, O::Taken, O::Taken, O::Taken, O::Taken, O::Taken,
+                                     O::Verified, O::Started, O::Taken, O::Taken, O::Taken, O::Taken, O::Taken,
+                                     O::BadChecksum};
+    FrameReceiver rx;
+    std::vector<O> outcomes;
+    std::vector<FrameRecord> frames;
+    for (std::uint8_t b : stream) {
+        FeedResult fed = rx.Feed(b);
+        outcomes.push_back(fed.outcome);
+        EXPECT_EQ(fed.frame.has_value(), fed.outcome == O::Verified || fed.outcome == O::BadChecksum);
+        if (fed.frame)
+            frames.push_back(*fed.frame);
+    }
+    EXPECT_EQ(outcomes, expected);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].command, RSP_WRITE_BLOCK);
+    EXPECT_EQ(frames[1].address, 0x80);
+    EXPECT_EQ(frames[1].checksum, bad.back()) << "the checksum byte that came";
+    EXPECT_EQ(rx.BadChecksums(), 1);
+}
+
 TEST(FrameReceiver, BadChecksumDropsTheFrameAndResyncs)
 {
     FrameReceiver rx;
     Bytes bad = StatusReply(RSP_WRITE_BLOCK, 0, 1);
     bad.back() ^= 0x01;
     EXPECT_TRUE(FeedAll(rx, bad).empty());
-    EXPECT_FALSE(rx.InFrame);
-    EXPECT_EQ(rx.RxFrame.data[0], 0xFF);
+    EXPECT_FALSE(rx.InFrame());
+    EXPECT_EQ(rx.RxFrame().data[0], 0xFF);
     EXPECT_EQ(FeedAll(rx, StatusReply(RSP_WRITE_BLOCK, 0, 1)).size(), 1u);
 }

@@ -84,8 +84,8 @@ public:
         while (seen_ < host.written.size()) {
             const Bytes request = host.written[seen_++];
             for (std::uint8_t b : request)
-                if (auto frame = unitRx_.Feed(b)) {
-                    const Bytes reply = unit.Answer(*frame);
+                if (FeedResult fed = unitRx_.Feed(b); fed.outcome == FeedOutcome::Verified) {
+                    const Bytes reply = unit.Answer(*fed.frame);
                     if (!reply.empty())
                         engine.mycomReceiveData(reply);
                 }
@@ -522,7 +522,7 @@ TEST_F(TransferTest, ChunksArrivingMeanwhileAreQueuedInOrder)
     host.pendingEvents = [&] {
         engine.mycomReceiveData(tail);
         duringNested = host.lamps[Lamp::Activity];
-        EXPECT_EQ(engine.receiver().RxIndex, 0) << "the receiver must not nest";
+        EXPECT_EQ(engine.receiver().RxIndex(), 0) << "the receiver must not nest";
     };
     const std::size_t sends = Written();
     Reply(head);
@@ -561,7 +561,7 @@ TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
     unit.answerUpTo = 1 << 30;
     unit.requests.clear();
     engine.btn_downClick();
-    EXPECT_FALSE(engine.receiver().InFrame);
+    EXPECT_FALSE(engine.receiver().InFrame());
     Tick(Timer::Beacon);  // answered at once
     Pump();
     EXPECT_EQ(unit.requests, DownloadSequence());
@@ -577,7 +577,7 @@ TEST_F(TransferTest, AStartAmongTheEventsOfAChunkDropsTheRestOfIt)
     const std::size_t sends = Written();
     Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));
     EXPECT_EQ(Written(), sends) << "the upload began on an answer to the download's beacon";
-    EXPECT_FALSE(engine.receiver().InFrame);
+    EXPECT_FALSE(engine.receiver().InFrame());
     EXPECT_TRUE(host.Running(Timer::Beacon));
 }
 

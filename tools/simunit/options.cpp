@@ -54,6 +54,7 @@ on CLOCK_MONOTONIC. Events:
   start link= pty= baud=       baud=0: unpaced
   on by=start|beacons|signal   off by=stop-after
   rx first= len= req=K|connect=N|ignored bytes=   a verified frame
+  bad first= len= bytes=                          a frame whose checksum failed
   tx first= len= [fault=...] bytes=               a reply
   stray first= len= bytes=                        bytes before a reply
   drop first= len= fault=... bytes=               a reply not sent

@@ -91,6 +91,7 @@ private:
     void PressOnButton();
     void ReadPort();
     void TakeFrame(const FrameRecord& frame, Nanos first, Nanos last);
+    void LogBadFrame(const FrameRecord& frame, Nanos first, Nanos last);
     void Send(const Reply& reply, Nanos notBefore);
     void SaveMemory();
 
@@ -142,13 +143,22 @@ void Simulator::ReadPort()
     const ssize_t n = read(port_.Master(), bytes, sizeof bytes);
     const Nanos now = MonotonicNow();
     for (ssize_t i = 0; i < n; ++i) {
-        const bool outside = !receiver_.InFrame;
-        const std::optional<FrameRecord> frame = receiver_.Feed(bytes[i]);
-        if (outside && receiver_.InFrame)
+        const FeedResult fed = receiver_.Feed(bytes[i]);
+        if (fed.outcome == FeedOutcome::Started)
             frameStart_ = now;
-        if (frame)
-            TakeFrame(*frame, frameStart_, now);
+        else if (fed.outcome == FeedOutcome::Verified)
+            TakeFrame(*fed.frame, frameStart_, now);
+        else if (fed.outcome == FeedOutcome::BadChecksum)
+            LogBadFrame(*fed.frame, frameStart_, now);
     }
+}
+
+// The frame as it came, with the checksum byte it carried.
+void Simulator::LogBadFrame(const FrameRecord& frame, Nanos first, Nanos last)
+{
+    Bytes received = EncodeRecord(frame);
+    received.back() = frame.checksum;
+    log_.Frame(last, "bad", first, received);
 }
 
 void Simulator::TakeFrame(const FrameRecord& frame, Nanos first, Nanos last)
