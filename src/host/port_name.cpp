@@ -1,19 +1,16 @@
 #include "port_name.h"
 
+#include "blank.h"
+
 #include <QStringView>
 
 namespace {
 
-bool IsBlankOrControl(QChar c)
-{
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
 QStringView Trimmed(QStringView text)
 {
-    while (!text.isEmpty() && IsBlankOrControl(text.front()))
+    while (!text.isEmpty() && IsBlank(text.front().unicode()))
         text = text.sliced(1);
-    while (!text.isEmpty() && IsBlankOrControl(text.back()))
+    while (!text.isEmpty() && IsBlank(text.back().unicode()))
         text.chop(1);
     return text;
 }

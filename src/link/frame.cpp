@@ -34,6 +34,11 @@ Bytes ShortRequest(std::uint8_t command, std::uint16_t address)
     return EncodeFrame(command, address, {&zero, 1});
 }
 
+Bytes StatusReply(std::uint8_t code, std::uint16_t address, std::uint8_t status)
+{
+    return EncodeFrame(code, address, {&status, 1});
+}
+
 void LoadWriteBlock(FrameRecord& tx, const SettingsImage& image, int address, int count)
 {
     tx.start = FRAME_START;

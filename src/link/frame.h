@@ -51,6 +51,9 @@ Bytes EncodeFrame(std::uint8_t command, std::uint16_t address,
 
 // A 7-byte request with the single data byte 0x00: connect, prepare page, read.
 Bytes ShortRequest(std::uint8_t command, std::uint16_t address);
+// A 7-byte reply whose single data byte is a status: connect, prepare page,
+// write block.
+Bytes StatusReply(std::uint8_t code, std::uint16_t address, std::uint8_t status);
 
 // Fills `tx` as a write-block request for `count` image bytes from `address`.
 // The checksum field and data bytes from `count` on keep their values.

@@ -1,5 +1,6 @@
 #include "ini_document.h"
 
+#include "blank.h"
 #include "windows1252.h"
 
 #include <algorithm>
@@ -15,33 +16,9 @@ constexpr std::string_view CrLf = "\r\n";
 constexpr std::string_view LineBreaks = "\r\n";
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 bool IsLineBreak(char c)
 {
     return c == '\r' || c == '\n';
-}
-
-std::string_view TrimLeft(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    return TrimRight(TrimLeft(s));
 }
 
 std::string_view Unquote(std::string_view s)
@@ -82,7 +59,7 @@ struct Encoding {
 
 bool IsBlankOnly(std::string_view s)
 {
-    return std::ranges::all_of(s, [](char c) { return IsLineBreak(c) || IsBlank(c); });
+    return std::ranges::all_of(s, IsBlankByte);
 }
 
 // A line of the document as offsets into its bytes.
@@ -130,13 +107,13 @@ private:
 
 std::optional<std::string_view> HeaderName(std::string_view text)
 {
-    text = TrimLeft(text);
+    text = TrimLeftBlanks(text);
     if (!text.starts_with('['))
         return std::nullopt;
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return Trim(text.substr(1, close - 1));
+    return TrimBlanks(text.substr(1, close - 1));
 }
 
 // The name of a key line, which is no header, and the offset of its "=".
@@ -150,7 +127,7 @@ std::optional<KeyParts> SplitKey(std::string_view text)
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return KeyParts{Trim(text.substr(0, equals)), equals};
+    return KeyParts{TrimBlanks(text.substr(0, equals)), equals};
 }
 
 std::string HeaderLine(std::string_view section)
@@ -266,7 +243,7 @@ Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
                 found.contentEnd[current] = line.next;
             continue;
         }
-        if (current < 0 || TrimLeft(text).empty())
+        if (current < 0 || TrimLeftBlanks(text).empty())
             continue;
         found.contentEnd[current] = line.next;
         if (const auto parts = SplitKey(text)) {
@@ -324,10 +301,10 @@ std::vector<IniValue> IniDocument::read(std::span<const IniItem> items) const
     for (std::size_t i = 0; i < items.size(); ++i) {
         IniValue& value = values[i];
         if (const auto& range = found.values[wanted.slotOfItem(i)]) {
-            value.text = encoding.toCalls(Unquote(Trim(ValueText(bytes_, *range))), &value.unmappable);
+            value.text = encoding.toCalls(Unquote(TrimBlanks(ValueText(bytes_, *range))), &value.unmappable);
             value.present = true;
         } else {
-            value.text = TrimRight(items[i].text);
+            value.text = TrimRightBlanks(items[i].text);
         }
     }
     return values;

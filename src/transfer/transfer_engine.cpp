@@ -1,5 +1,6 @@
 #include "transfer_engine.h"
 
+#include "blank.h"
 #include "field_rules.h"
 #include "form_conversion.h"
 
@@ -28,19 +29,6 @@ int RequestNumber(const FrameRecord& reply)
         return a / BlockSize + 1;
     const int pageStart = a / PageSize * (1 + BlocksPerPage);
     return pageStart + (reply.command == RSP_PREPARE_PAGE ? 1 : 2 + a % PageSize / BlockSize);
-}
-
-// Trims blanks and control characters at both ends.
-std::string Trimmed(const std::string& text)
-{
-    const auto keep = [](unsigned char c) { return c > ' '; };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && !keep(text[first]))
-        ++first;
-    while (last > first && !keep(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
 }
 
 std::string TooLong(const MapField& field)
@@ -142,7 +130,7 @@ bool TransferEngine::OpenPort(std::string& reason)
     host_.SetLamp(Lamp::Port, LampColour::Red);
     host_.SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
-    if (!host_.OpenComm(Trimmed(host_.text(PortControl)), reason))
+    if (!host_.OpenComm(std::string(TrimBlanks(host_.text(PortControl))), reason))
         return false;
     host_.SetLamp(Lamp::Port, LampColour::Green);
     return true;

@@ -1,5 +1,6 @@
 // The port against a real pseudo-terminal: the test plays the far end on the
 // master side, with raw line settings so that every byte passes unchanged.
+#include "pseudo_terminal.h"
 #include "serial_port.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,48 +35,16 @@ QByteArray RandomBytes(qsizetype size, unsigned seed)
     return bytes;
 }
 
-class PseudoTerminal {
+// The far end, with Qt's byte arrays; the event loop runs while it waits.
+class PtyLine : public PseudoTerminal {
 public:
-    PseudoTerminal()
-    {
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0)
-            return;
-        ::close(slave);
-        termios raw{};
-        ::tcgetattr(master_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master_, TCSANOW, &raw);
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-        slavePath_ = QString::fromLocal8Bit(name);
-    }
-    ~PseudoTerminal() { closeMaster(); }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    bool ok() const { return !slavePath_.isEmpty(); }
-    const QString& slavePath() const { return slavePath_; }
-    int master() const { return master_; }
-
-    void closeMaster()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-        master_ = -1;
-    }
+    QString slavePath() const { return QString::fromStdString(path()); }
 
     void send(const QByteArray& bytes)
     {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
-            if (n > 0)
-                done += n;
-            else if (errno != EAGAIN)
-                return;
-            else
-                QTest::qWait(1);
-        }
+        PseudoTerminal::send({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())},
+                             [] { QTest::qWait(1); });
     }
 
     // Lets the event loop run (the port writes from it) until `size` bytes
@@ -85,18 +53,12 @@ public:
     {
         QByteArray got;
         (void)QTest::qWaitFor([&] {
-            char buffer[4096];
-            ssize_t n;
-            while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
-                got.append(buffer, n);
+            const Bytes bytes = takeAvailable();
+            got.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
             return got.size() >= size;
         }, kWaitMs);
         return got;
     }
-
-private:
-    int master_ = -1;
-    QString slavePath_;
 };
 
 class SerialPortTest : public ::testing::Test {
@@ -137,7 +99,7 @@ protected:
         }
     }
 
-    PseudoTerminal pty;
+    PtyLine pty;
     SerialPort port;
     std::vector<QByteArray> chunks;
 };

@@ -6,17 +6,14 @@
 #include "frame.h"
 #include "frame_receiver.h"
 #include "memory_map.h"
+#include "pseudo_terminal.h"
+#include "simulated_unit.h"
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,100 +24,64 @@ namespace {
 
 constexpr int WaitMs = 5000;
 
-// The unit: answers every request at once and keeps a memory of its own.
+UnitMemory BlankMemory()
+{
+    UnitMemory memory;
+    memory.fill(0xFF);
+    return memory;
+}
+
+// kv73sim's unit on the master side of a pseudo-terminal, answering at once.
 class PtyUnit : public QObject {
 public:
-    PtyUnit()
-    {
-        char name[256] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-            return;
-        // The test keeps the slave open too, so that the master never sees
-        // a hang-up while the window's port is closed.
-        for (int fd : {master_, slave_}) {
-            termios raw{};
-            ::tcgetattr(fd, &raw);
-            ::cfmakeraw(&raw);
-            ::tcsetattr(fd, TCSANOW, &raw);
-        }
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-        path = name;
-        memory.fill(0xFF);
-        notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
-    }
-
-    ~PtyUnit() override
-    {
-        delete notifier_;
-        for (int fd : {master_, slave_})
-            if (fd >= 0)
-                ::close(fd);
-    }
-
     struct Request {
         std::uint8_t command;
         std::uint16_t address;
         bool operator==(const Request&) const = default;
     };
 
-    void Send(const Bytes& bytes)
+    // `switchedOn` false: it answers nothing until SwitchOn().
+    explicit PtyUnit(bool switchedOn = true, const UnitMemory& memory = BlankMemory())
+        : unit_(switchedOn ? std::optional<int>(0) : std::nullopt, {}, memory)
     {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else
-                QTest::qWait(1);
-        }
+        notifier_ = new QSocketNotifier(pty_.master(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
     }
 
-    std::string path;
-    SettingsImage memory{};
-    bool answerConnect = true;
+    ~PtyUnit() override { delete notifier_; }
+
+    void Send(const Bytes& bytes)
+    {
+        pty_.send(bytes, [] { QTest::qWait(1); });
+    }
+
+    const std::string& Path() const { return pty_.path(); }
+    const UnitMemory& Memory() const { return unit_.Memory(); }
+
     int beacons = 0;
     std::vector<Request> requests;  // all but the beacons
 
 private:
     void ReadRequests()
     {
-        std::uint8_t buffer[512];
-        ssize_t n;
-        while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
-            for (ssize_t i = 0; i < n; ++i)
-                if (FeedResult fed = receiver_.Feed(buffer[i]); fed.outcome == FeedOutcome::Verified)
-                    Answer(*fed.frame);
+        for (std::uint8_t b : pty_.takeAvailable()) {
+            if (FeedResult fed = receiver_.Feed(b); fed.outcome == FeedOutcome::Verified)
+                Answer(*fed.frame);
+        }
     }
 
     void Answer(const FrameRecord& request)
     {
-        const std::uint8_t accepted[] = {STATUS_ACCEPTED};
-        const std::uint16_t a = request.address;
-        if (request.command == CMD_CONNECT) {
+        if (request.command == CMD_CONNECT)
             ++beacons;
-            if (answerConnect)
-                Send(EncodeFrame(RSP_CONNECT, 0, accepted));
-            return;
-        }
-        requests.push_back({request.command, a});
-        switch (request.command) {
-        case CMD_PREPARE_PAGE:
-            Send(EncodeFrame(RSP_PREPARE_PAGE, a, accepted));
-            break;
-        case CMD_WRITE_BLOCK:
-            std::copy_n(request.data.begin(), request.length, memory.begin() + a);
-            Send(EncodeFrame(RSP_WRITE_BLOCK, a, accepted));
-            break;
-        case CMD_READ_BLOCK:
-            Send(EncodeFrame(RSP_READ_BLOCK, a, std::span(memory).subspan(a, BlockSize)));
-            break;
-        default:
-            break;
-        }
+        else
+            requests.push_back({request.command, request.address});
+        if (const std::optional<::Reply> reply = unit_.Take(request).reply)
+            Send(reply->frame);
     }
 
-    int master_ = -1;
-    int slave_ = -1;
+    PseudoTerminal pty_{true};
+    SimulatedUnit unit_;
     QSocketNotifier* notifier_ = nullptr;
     FrameReceiver receiver_;
 };
@@ -176,8 +137,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ASSERT_FALSE(unit.path.empty());
-        window->setText("cbox_com", unit.path);
+        ASSERT_FALSE(unit->Path().empty());
+        window->setText("cbox_com", unit->Path());
     }
 
     bool BothLampsRed() const
@@ -226,7 +187,7 @@ protected:
         return outline;
     }
 
-    PtyUnit unit;
+    std::unique_ptr<PtyUnit> unit = std::make_unique<PtyUnit>();
 };
 
 TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
@@ -238,7 +199,7 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
     window->whileBoxUp = [&] {
         const LampColour before = window->LampState(Lamp::Activity);
         const std::uint8_t refused[] = {0};
-        unit.Send(EncodeFrame(RSP_CONNECT, 0, refused));
+        unit->Send(EncodeFrame(RSP_CONNECT, 0, refused));
         flippedUnderBox = WaitUntil([&] { return window->LampState(Lamp::Activity) != before; });
     };
 
@@ -257,27 +218,34 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
         for (int block = page; block < page + PageSize; block += BlockSize)
             order.push_back({CMD_WRITE_BLOCK, static_cast<std::uint16_t>(block)});
     }
-    EXPECT_EQ(unit.requests, order);
-    EXPECT_EQ(unit.requests.size(), 35u);
+    EXPECT_EQ(unit->requests, order);
 
-    const auto text = [&](int offset, int width) { return GetText(unit.memory, offset, width); };
+    SettingsImage memory;
+    ClearImage(memory);
+    std::copy(unit->Memory().begin(), unit->Memory().end(), memory.begin());
+    const auto text = [&](int offset, int width) { return GetText(memory, offset, width); };
     EXPECT_EQ(text(0, PasswordWidth), "9517");
     EXPECT_EQ(text(512, PhoneWidth), "+4712345678");
-    EXPECT_EQ(unit.memory[512 + 11], 0xFF);
+    EXPECT_EQ(memory[512 + 11], 0xFF);
     EXPECT_EQ(text(1024, SmsWidth), " Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
-    EXPECT_EQ(unit.memory[4], 7);    // edt_gkh1
-    EXPECT_EQ(unit.memory[28], 24);  // edt_xjsj
-    EXPECT_EQ(unit.memory[TransferEnd], 0xFF);  // nothing past the transferred area
+    EXPECT_EQ(memory[4], 7);    // edt_gkh1
+    EXPECT_EQ(memory[28], 24);  // edt_xjsj
 }
 
 TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
 {
-    PutText(unit.memory, "1234", 0);
-    PutText(unit.memory, "+4798765432", 512);
-    PutText(unit.memory, "Hjelp \xE6\xF8\xE5", 2048);
-    PutByte(unit.memory, 200, 4);  // edt_gkh1: the clamp makes it 24
-    PutByte(unit.memory, 30, 5);   // edt_gkf1
-    PutByte(unit.memory, 48, 28);  // edt_xjsj
+    SettingsImage image;
+    ClearImage(image);
+    PutText(image, "1234", 0);
+    PutText(image, "+4798765432", 512);
+    PutText(image, "Hjelp \xE6\xF8\xE5", 2048);
+    PutByte(image, 200, 4);  // edt_gkh1: the clamp makes it 24
+    PutByte(image, 30, 5);   // edt_gkf1
+    PutByte(image, 48, 28);  // edt_xjsj
+    UnitMemory memory;
+    std::copy_n(image.begin(), TransferEnd, memory.begin());
+    unit = std::make_unique<PtyUnit>(true, memory);
+    window->setText("cbox_com", unit->Path());
 
     RunTransfer("btn_load");
 
@@ -286,9 +254,9 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
         "status ", "box UpLoad Success", "ok", "s_com red", "s_status red"};
     EXPECT_EQ(Outline(3), expected);
 
-    ASSERT_EQ(unit.requests.size(), 28u);
-    for (std::size_t i = 0; i < unit.requests.size(); ++i)
-        EXPECT_EQ(unit.requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
+    ASSERT_EQ(unit->requests.size(), 28u);
+    for (std::size_t i = 0; i < unit->requests.size(); ++i)
+        EXPECT_EQ(unit->requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
 
     EXPECT_EQ(window->ownDuringBox, "+4798765432");  // filled before the box
     const std::pair<const char*, const char*> fields[] = {
@@ -302,9 +270,10 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
 
 TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
 {
-    unit.answerConnect = false;
+    unit = std::make_unique<PtyUnit>(false);
+    window->setText("cbox_com", unit->Path());
     Find<QPushButton>("btn_down")->click();
-    ASSERT_TRUE(WaitUntil([&] { return unit.beacons >= 2; }, WaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return unit->beacons >= 2; }, WaitMs));
     EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
 
     Find<QPushButton>("btn_stop")->click();

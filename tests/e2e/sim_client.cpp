@@ -37,20 +37,6 @@ std::string ReadLine(int fd, milliseconds timeout)
 
 } // namespace
 
-ScratchFolder::ScratchFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv73sim-test-XXXXXX";
-    if (mkdtemp(pattern.data()))
-        path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    if (!path_.empty())
-        std::filesystem::remove_all(path_);
-}
-
 SimProcess::SimProcess(const ScratchFolder& folder, std::vector<std::string> arguments)
 {
     const bool hasLink = std::any_of(arguments.begin(), arguments.end(),

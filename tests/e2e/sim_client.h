@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame.h"
+#include "scratch_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,20 +14,6 @@
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-// A fresh folder under the temporary folder, removed with all it holds.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 class SimProcess {
 public:

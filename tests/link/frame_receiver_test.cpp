@@ -23,11 +23,6 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-Bytes StatusReply(std::uint8_t code, std::uint16_t address, std::uint8_t status)
-{
-    return EncodeFrame(code, address, {&status, 1});
-}
-
 } // namespace
 
 TEST(FrameReceiver, AssemblesAFrameWhereverTheBytesAreCut)

@@ -1,5 +1,7 @@
 #include "ini_document.h"
 
+#include "blank.h"
+
 #include "windows1252.h"
 
 #include <gtest/gtest.h>
@@ -140,11 +142,7 @@ TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
 // one pair of matching quotes.
 std::string AsRead(std::string_view value)
 {
-    constexpr std::string_view blanks = " \t\v\f";
-    const std::size_t first = value.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    value = value.substr(first, value.find_last_not_of(blanks) - first + 1);
+    value = TrimBlanks(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);

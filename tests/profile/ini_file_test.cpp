@@ -60,7 +60,7 @@ const ReadCase ReadCases[] = {
     {"no_sections.ini", "A", "k", "-", "-"},
     {"odd_headers.ini", "A", "k", "-", "2"},
     {"binary.ini", "A", "k", "-", "a\0b"s},
-    {"binary.ini", "B", "z", "-", "-"},
+    {"binary.ini", "B", "z", "-", "1"},  // the NUL before its header is a blank
     {"missing.ini", "A", "k", "com1  ", "com1"},
 };
 

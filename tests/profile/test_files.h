@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 inline std::string FileBytes(const std::filesystem::path& path)
@@ -29,15 +31,10 @@ inline std::filesystem::path Fixture(std::string_view name)
 // A test with an empty folder of its own, removed afterwards.
 class FolderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "profile-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(scratch_.Path().empty()); }
 
-    std::string path(std::string_view name) const { return (folder / name).string(); }
+    std::string path(std::string_view name) const { return scratch_.File(std::string(name)); }
 
-    std::filesystem::path folder;
+    ScratchFolder scratch_;
+    const std::filesystem::path folder{scratch_.Path()};
 };

@@ -3,6 +3,7 @@
 #include "fake_host.h"
 #include "form_conversion.h"
 #include "memory_map.h"
+#include "simulated_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,44 +17,21 @@ namespace {
 
 using Request = std::pair<std::uint8_t, int>;  // command, address
 
-// Plays the unit: answers every request as a unit that accepts everything,
-// except the faults it is told to make. Requests are counted from 1, the
-// connect request not included.
-struct ScriptedUnit {
-    Bytes Answer(const FrameRecord& request)
-    {
-        if (request.command == CMD_CONNECT)
-            return Status(RSP_CONNECT, 0, 1);
-        const int index = static_cast<int>(requests.size()) + 1;
-        requests.emplace_back(request.command, request.address);
-        if (index > answerUpTo || drop.erase(index))
-            return {};
-        const bool refuse = refuse_.erase(index) != 0;
-        switch (request.command) {
-        case CMD_PREPARE_PAGE:
-            return Status(RSP_PREPARE_PAGE, request.address, refuse ? 0 : 1);
-        case CMD_WRITE_BLOCK:
-            if (!refuse)
-                std::copy_n(request.data.begin(), request.length, memory.begin() + request.address);
-            return Status(RSP_WRITE_BLOCK, request.address, refuse ? 0 : 1);
-        case CMD_READ_BLOCK:
-            return EncodeFrame(RSP_READ_BLOCK, request.address,
-                               {memory.data() + request.address, static_cast<std::size_t>(BlockSize)});
-        }
-        return {};
-    }
+// A fault of the unit at its request number `request`.
+Fault On(FaultKind kind, int request)
+{
+    Fault fault;
+    fault.kind = kind;
+    fault.index = request;
+    return fault;
+}
 
-    static Bytes Status(std::uint8_t code, std::uint16_t address, std::uint8_t status)
-    {
-        return EncodeFrame(code, address, {&status, 1});
-    }
-
-    std::array<std::uint8_t, TransferEnd> memory{};
-    std::vector<Request> requests;
-    std::set<int> refuse_;
-    std::set<int> drop;
-    int answerUpTo = 1 << 30;
-};
+UnitMemory BlankMemory()
+{
+    UnitMemory memory;
+    memory.fill(0xFF);
+    return memory;
+}
 
 std::vector<Request> DownloadSequence()
 {
@@ -74,21 +52,27 @@ std::vector<Request> UploadSequence()
     return list;
 }
 
-// An engine over a recording host, beside a scripted unit.
+// An engine over a recording host, beside kv73sim's unit, switched on.
 class TransferBench {
 public:
+    // The unit anew, with these faults; requests count from 1 after each
+    // connect it accepts.
+    void NewUnit(std::vector<Fault> faults, const UnitMemory& memory = BlankMemory())
+    {
+        unit = SimulatedUnit(0, std::move(faults), memory);
+    }
+
     // Hands the unit everything written since the last call and feeds its
-    // answers back, until the engine writes nothing more.
+    // replies back as the line would bring them, until the engine writes
+    // nothing more.
     void Pump()
     {
         while (seen_ < host.written.size()) {
             const Bytes request = host.written[seen_++];
-            for (std::uint8_t b : request)
-                if (FeedResult fed = unitRx_.Feed(b); fed.outcome == FeedOutcome::Verified) {
-                    const Bytes reply = unit.Answer(*fed.frame);
-                    if (!reply.empty())
-                        engine.mycomReceiveData(reply);
-                }
+            for (std::uint8_t b : request) {
+                if (FeedResult fed = unitRx_.Feed(b); fed.outcome == FeedOutcome::Verified)
+                    Answer(*fed.frame);
+            }
         }
     }
 
@@ -115,9 +99,25 @@ public:
 
     FakeHost host;
     TransferEngine engine{host};
-    ScriptedUnit unit;
+    SimulatedUnit unit{0, {}, BlankMemory()};
+    std::vector<Request> requests;  // all but the beacons, answered or not
 
 private:
+    void Answer(const FrameRecord& request)
+    {
+        if (request.command != CMD_CONNECT)
+            requests.emplace_back(request.command, request.address);
+        const std::optional<::Reply> reply = unit.Take(request).reply;
+        if (!reply || reply->dropped)
+            return;
+        if (!reply->stray.empty())
+            engine.mycomReceiveData(reply->stray);
+        const std::size_t head = reply->splitGapMs >= 0 ? reply->frame.size() / 2 : reply->frame.size();
+        engine.mycomReceiveData(std::span(reply->frame).first(head));
+        if (head < reply->frame.size())
+            engine.mycomReceiveData(std::span(reply->frame).subspan(head));
+    }
+
     std::size_t seen_ = 0;
     FrameReceiver unitRx_;
 };
@@ -131,11 +131,11 @@ TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
     host.form.setRaw("edt_own", "+4799999999");
     StartAndConnect(true);
 
-    EXPECT_EQ(unit.requests, DownloadSequence());
+    EXPECT_EQ(requests, DownloadSequence());
     SettingsImage expected;
     ClearImage(expected);
     FormToImage(host.form, expected);
-    EXPECT_TRUE(std::equal(unit.memory.begin(), unit.memory.end(), expected.begin()));
+    EXPECT_TRUE(std::equal(unit.Memory().begin(), unit.Memory().end(), expected.begin()));
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
     EXPECT_TRUE(host.portOpenAtMessage);
     EXPECT_EQ(host.status, "");
@@ -151,31 +151,31 @@ TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
 
 TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
 {
-    for (std::size_t i = 0; i < unit.memory.size(); ++i)
-        unit.memory[i] = 0xFF;
+    UnitMemory memory = BlankMemory();
     const std::string own = "+4712345678";
-    std::copy(own.begin(), own.end(), unit.memory.begin() + 512);
-    unit.memory[0] = '1', unit.memory[1] = '2', unit.memory[2] = '3', unit.memory[3] = '4';
-    unit.memory[4] = 7;     // edt_gkh1
-    unit.memory[28] = 100;  // edt_xjsj
+    std::copy(own.begin(), own.end(), memory.begin() + 512);
+    memory[0] = '1', memory[1] = '2', memory[2] = '3', memory[3] = '4';
+    memory[4] = 7;     // edt_gkh1
+    memory[28] = 100;  // edt_xjsj
+    // The unit falls silent one reply short of the end: the form must not
+    // have changed.
+    NewUnit({On(FaultKind::StopAfter, 27)}, memory);
 
     engine.btn_loadClick();
     EXPECT_EQ(host.status, StatusUploading);
     Tick(Timer::Beacon);
     EXPECT_EQ(host.status, StatusConnecting);
-    // Stop the unit one reply short of the end: the form must not have changed.
-    unit.answerUpTo = 27;
     Pump();
     EXPECT_EQ(host.form.text("edt_own"), "");
     EXPECT_EQ(host.form.text("edt_mm"), "9517");
 
-    unit.answerUpTo = 1 << 30;
+    unit.SwitchOn();
     Tick(Timer::Resend);
     Pump();
 
-    auto requests = UploadSequence();
-    requests.push_back(requests.back());  // the resent last read
-    EXPECT_EQ(unit.requests, requests);
+    auto expected = UploadSequence();
+    expected.push_back(expected.back());  // the resent last read
+    EXPECT_EQ(requests, expected);
     EXPECT_EQ(host.form.text("edt_own"), own);
     EXPECT_EQ(host.form.text("edt_mm"), "1234");
     EXPECT_EQ(host.form.text("edt_gkh1"), "7");
@@ -188,13 +188,13 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
 
 TEST_F(TransferTest, RefusalsAreAnsweredAtOnceWithTheSameRequest)
 {
-    unit.refuse_ = {1, 6};  // prepare page 0, and write block 384
+    NewUnit({On(FaultKind::Refuse, 1), On(FaultKind::Refuse, 6)});  // prepare page 0, and write block 384
     StartAndConnect(true);
 
-    auto requests = DownloadSequence();
-    requests.insert(requests.begin() + 4, requests[4]);
-    requests.insert(requests.begin(), requests[0]);
-    EXPECT_EQ(unit.requests, requests);
+    auto expected = DownloadSequence();
+    expected.insert(expected.begin() + 4, expected[4]);
+    expected.insert(expected.begin(), expected[0]);
+    EXPECT_EQ(requests, expected);
     EXPECT_EQ(host.written[1], host.written[2]);   // prepare 0 twice
     EXPECT_EQ(host.written[6], host.written[7]);   // write 384 twice, byte for byte
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
@@ -202,9 +202,9 @@ TEST_F(TransferTest, RefusalsAreAnsweredAtOnceWithTheSameRequest)
 
 TEST_F(TransferTest, ADroppedReplyIsResentAtTheNextTick)
 {
-    unit.drop = {3};  // write block 128
+    NewUnit({On(FaultKind::Drop, 3)});  // write block 128
     StartAndConnect(true);
-    EXPECT_EQ(unit.requests.size(), 3u);
+    EXPECT_EQ(requests.size(), 3u);
     const std::size_t before = Written();
 
     Tick(Timer::Resend);
@@ -215,7 +215,7 @@ TEST_F(TransferTest, ADroppedReplyIsResentAtTheNextTick)
 
 TEST_F(TransferTest, GivesUpAtTheFourthTickWithoutAReply)
 {
-    unit.answerUpTo = 2;
+    NewUnit({On(FaultKind::StopAfter, 2)});
     StartAndConnect(true);
     const Bytes outstanding = LastWritten();
     EXPECT_EQ(engine.resend().ResendCount, 1);
@@ -251,11 +251,11 @@ TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
     EXPECT_FALSE(host.Running(Timer::Resend));
 
     for (std::uint8_t status : {0, 2})
-        Reply(ScriptedUnit::Status(RSP_CONNECT, 0, status));
+        Reply(StatusReply(RSP_CONNECT, 0, status));
     EXPECT_TRUE(host.Running(Timer::Beacon));
     EXPECT_EQ(Written(), 3u);
 
-    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));
+    Reply(StatusReply(RSP_CONNECT, 0, 1));
     EXPECT_FALSE(host.Running(Timer::Beacon));
     EXPECT_EQ(host.status, "");
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_PREPARE_PAGE, 0));
@@ -324,14 +324,14 @@ TEST_F(TransferTest, ARefusedDownloadEndsTheTransferThatWasConnecting)
     EXPECT_FALSE(host.portOpen);
     EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
     EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
-    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));  // the unit answers late
+    Reply(StatusReply(RSP_CONNECT, 0, 1));  // the unit answers late
     EXPECT_EQ(host.status, refusal);
     EXPECT_EQ(Written(), 1u) << "only the one beacon";
 }
 
 TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
 {
-    unit.answerUpTo = 4;
+    NewUnit({On(FaultKind::StopAfter, 4)});
     StartAndConnect(true);
     engine.btn_stopClick();
     EXPECT_EQ(host.status, StatusComClose);
@@ -350,10 +350,10 @@ TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
 
 TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
 {
-    unit.answerUpTo = 3;  // the reply to write 128 stays out
+    NewUnit({On(FaultKind::StopAfter, 3)});  // the reply to write 128 stays out
     StartAndConnect(true);
-    const Bytes lateWriteReply = ScriptedUnit::Status(RSP_WRITE_BLOCK, 128, 1);
-    const Bytes latePrepareReply = ScriptedUnit::Status(RSP_PREPARE_PAGE, 512, 1);
+    const Bytes lateWriteReply = StatusReply(RSP_WRITE_BLOCK, 128, 1);
+    const Bytes latePrepareReply = StatusReply(RSP_PREPARE_PAGE, 512, 1);
     std::array<std::uint8_t, BlockSize> stale{};
     stale.fill(0x33);
     const Bytes lateReadReply = EncodeFrame(RSP_READ_BLOCK, 0, stale);
@@ -369,11 +369,11 @@ TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
     EXPECT_TRUE(host.messages.empty());
 
     // The new transfer runs as usual once its own connect reply is in.
-    unit.answerUpTo = 1 << 30;
-    unit.requests.clear();
+    unit.SwitchOn();
+    requests.clear();
     Tick(Timer::Beacon);
     Pump();
-    EXPECT_EQ(unit.requests, UploadSequence());
+    EXPECT_EQ(requests, UploadSequence());
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
 }
 
@@ -393,23 +393,23 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
     const Row rows[] = {
         {"download: read 0", true, EncodeFrame(RSP_READ_BLOCK, 0, block)},
         {"download: read 3456", true, EncodeFrame(RSP_READ_BLOCK, LastBlockAddress, block)},
-        {"download: write 400", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 400, 1)},
-        {"download: write 3500", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 3500, 1)},
-        {"download: write 3455", true, ScriptedUnit::Status(RSP_WRITE_BLOCK, 3455, 1)},
-        {"download: prepare 1000", true, ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 1)},
-        {"download: code 7", true, ScriptedUnit::Status(CMD_CONNECT, 0, 1)},
-        {"download: connect refused", true, ScriptedUnit::Status(RSP_CONNECT, 0, 0)},
-        {"upload: prepare 0", false, ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1)},
-        {"upload: write 0", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, 0, 1)},
-        {"upload: write refused", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, 0, 0)},
-        {"upload: write 3456", false, ScriptedUnit::Status(RSP_WRITE_BLOCK, LastBlockAddress, 1)},
+        {"download: write 400", true, StatusReply(RSP_WRITE_BLOCK, 400, 1)},
+        {"download: write 3500", true, StatusReply(RSP_WRITE_BLOCK, 3500, 1)},
+        {"download: write 3455", true, StatusReply(RSP_WRITE_BLOCK, 3455, 1)},
+        {"download: prepare 1000", true, StatusReply(RSP_PREPARE_PAGE, 1000, 1)},
+        {"download: code 7", true, StatusReply(CMD_CONNECT, 0, 1)},
+        {"download: connect refused", true, StatusReply(RSP_CONNECT, 0, 0)},
+        {"upload: prepare 0", false, StatusReply(RSP_PREPARE_PAGE, 0, 1)},
+        {"upload: write 0", false, StatusReply(RSP_WRITE_BLOCK, 0, 1)},
+        {"upload: write refused", false, StatusReply(RSP_WRITE_BLOCK, 0, 0)},
+        {"upload: write 3456", false, StatusReply(RSP_WRITE_BLOCK, LastBlockAddress, 1)},
         {"upload: read 4000", false, EncodeFrame(RSP_READ_BLOCK, 4000, block)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TransferBench b;
         b.host.form.setRaw("edt_own", "+4712345678");
-        b.unit.answerUpTo = 3;
+        b.NewUnit({On(FaultKind::StopAfter, 3)});
         b.StartAndConnect(row.download);
         const std::size_t sends = b.Written();
         const int count = b.engine.resend().ResendCount;
@@ -420,7 +420,7 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
         EXPECT_EQ(b.engine.resend().ResendCount, count);
         EXPECT_TRUE(b.host.messages.empty());
 
-        b.unit.answerUpTo = 1 << 30;
+        b.unit.SwitchOn();
         b.Tick(Timer::Resend);
         EXPECT_EQ(b.LastWritten(), b.host.written[sends - 1]) << "the outstanding request again";
         b.Pump();
@@ -434,7 +434,7 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
             EXPECT_TRUE(std::equal(sent.begin() + 5, sent.end() - 1, b.engine.image().begin() + address));
         }
         if (row.download)
-            EXPECT_TRUE(std::equal(b.unit.memory.begin(), b.unit.memory.end(), b.engine.image().begin()));
+            EXPECT_TRUE(std::equal(b.unit.Memory().begin(), b.unit.Memory().end(), b.engine.image().begin()));
         else
             EXPECT_EQ(b.host.form.text("edt_own"), "") << "the unit's memory, not the stray reply";
     }
@@ -456,14 +456,14 @@ TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
         return EncodeRecord(tx);
     };
     const Row downloadRows[] = {
-        {"write 384", ScriptedUnit::Status(RSP_WRITE_BLOCK, 384, 1), ShortRequest(CMD_PREPARE_PAGE, 512)},
-        {"write 200", ScriptedUnit::Status(RSP_WRITE_BLOCK, 200, 1), write(328)},
-        {"prepare 1024", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1024, 1), write(1024)},
-        {"prepare 1000 refused", ScriptedUnit::Status(RSP_PREPARE_PAGE, 1000, 0), ShortRequest(CMD_PREPARE_PAGE, 1000)},
+        {"write 384", StatusReply(RSP_WRITE_BLOCK, 384, 1), ShortRequest(CMD_PREPARE_PAGE, 512)},
+        {"write 200", StatusReply(RSP_WRITE_BLOCK, 200, 1), write(328)},
+        {"prepare 1024", StatusReply(RSP_PREPARE_PAGE, 1024, 1), write(1024)},
+        {"prepare 1000 refused", StatusReply(RSP_PREPARE_PAGE, 1000, 0), ShortRequest(CMD_PREPARE_PAGE, 1000)},
         {"prepare length 0", EncodeFrame(RSP_PREPARE_PAGE, 512, {}), ShortRequest(CMD_PREPARE_PAGE, 512)},
-        {"connect again", ScriptedUnit::Status(RSP_CONNECT, 0, 1), ShortRequest(CMD_PREPARE_PAGE, 0)},
+        {"connect again", StatusReply(RSP_CONNECT, 0, 1), ShortRequest(CMD_PREPARE_PAGE, 0)},
     };
-    unit.answerUpTo = 0;
+    NewUnit({On(FaultKind::StopAfter, 0)});
     StartAndConnect(true);
     for (const Row& row : downloadRows) {
         SCOPED_TRACE(row.name);
@@ -472,13 +472,13 @@ TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
         EXPECT_TRUE(host.Running(Timer::Resend));
     }
     const Bytes lastTx = write(1024);
-    Reply(ScriptedUnit::Status(RSP_WRITE_BLOCK, 3000, 0));
+    Reply(StatusReply(RSP_WRITE_BLOCK, 3000, 0));
     EXPECT_EQ(LastWritten(), lastTx) << "a refused write resends the last block loaded";
 }
 
 TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
 {
-    unit.answerUpTo = 0;
+    NewUnit({On(FaultKind::StopAfter, 0)});
     StartAndConnect(false);
     std::vector<std::uint8_t> data(100, 0x42);
     Reply(EncodeFrame(RSP_READ_BLOCK, 256, data));
@@ -497,10 +497,10 @@ TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
 
 TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)
 {
-    unit.answerUpTo = 0;
+    NewUnit({On(FaultKind::StopAfter, 0)});
     StartAndConnect(true);
     const std::size_t sends = Written();
-    Bytes damaged = ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1);
+    Bytes damaged = StatusReply(RSP_PREPARE_PAGE, 0, 1);
     damaged.back() ^= 0xFF;
     Reply(damaged);
     EXPECT_EQ(Written(), sends);
@@ -510,11 +510,11 @@ TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)
 
 TEST_F(TransferTest, ChunksArrivingMeanwhileAreQueuedInOrder)
 {
-    unit.answerUpTo = 0;
+    NewUnit({On(FaultKind::StopAfter, 0)});
     StartAndConnect(true);
     // A reply in two chunks; the second arrives during the event processing
     // that runs before the first chunk's first byte.
-    const Bytes reply = ScriptedUnit::Status(RSP_PREPARE_PAGE, 0, 1);
+    const Bytes reply = StatusReply(RSP_PREPARE_PAGE, 0, 1);
     const Bytes head(reply.begin(), reply.begin() + 3);
     const Bytes tail(reply.begin() + 3, reply.end());
     const LampColour before = host.lamps[Lamp::Activity];
@@ -537,7 +537,7 @@ TEST_F(TransferTest, AChunkDuringTheSuccessBoxWaitsAndDrivesNothing)
     LampColour lampAfterChunk{};
     host.whileMessageOpen = [&] {
         const LampColour before = host.lamps[Lamp::Activity];
-        Reply(ScriptedUnit::Status(RSP_WRITE_BLOCK, LastBlockAddress, 1));  // a duplicate final reply
+        Reply(StatusReply(RSP_WRITE_BLOCK, LastBlockAddress, 1));  // a duplicate final reply
         lampAfterChunk = host.lamps[Lamp::Activity];
         EXPECT_NE(lampAfterChunk, before);
         EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
@@ -550,7 +550,7 @@ TEST_F(TransferTest, AChunkDuringTheSuccessBoxWaitsAndDrivesNothing)
 
 TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
 {
-    unit.answerUpTo = 2;
+    NewUnit({On(FaultKind::StopAfter, 2)});
     StartAndConnect(true);
     Reply({0x0B, 0x04, 0xFF});  // noise that opens a frame of 255 data bytes
     for (int tick = 0; tick < ResendSends; ++tick)
@@ -558,13 +558,13 @@ TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
     ASSERT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
     Pump();
 
-    unit.answerUpTo = 1 << 30;
-    unit.requests.clear();
+    unit.SwitchOn();
+    requests.clear();
     engine.btn_downClick();
     EXPECT_FALSE(engine.receiver().InFrame());
     Tick(Timer::Beacon);  // answered at once
     Pump();
-    EXPECT_EQ(unit.requests, DownloadSequence());
+    EXPECT_EQ(requests, DownloadSequence());
     EXPECT_EQ(host.messages.back(), MessageDownloadSuccess);
 }
 
@@ -575,7 +575,7 @@ TEST_F(TransferTest, AStartAmongTheEventsOfAChunkDropsTheRestOfIt)
     // The unit's answer was read from the port before the new start reopened it.
     host.pendingEvents = [&] { engine.btn_loadClick(); };
     const std::size_t sends = Written();
-    Reply(ScriptedUnit::Status(RSP_CONNECT, 0, 1));
+    Reply(StatusReply(RSP_CONNECT, 0, 1));
     EXPECT_EQ(Written(), sends) << "the upload began on an answer to the download's beacon";
     EXPECT_FALSE(engine.receiver().InFrame());
     EXPECT_TRUE(host.Running(Timer::Beacon));
@@ -599,9 +599,7 @@ TEST_F(TransferTest, ReportsEveryAcknowledgedRequestAndHowTheTransferEnded)
     EXPECT_EQ(host.reports.back().total, DownloadRequests);
 
     host.reports.clear();
-    unit.answerUpTo = 1 << 30;
-    unit.requests.clear();
-    unit.drop = {8};
+    NewUnit({On(FaultKind::Drop, 8)});
     StartAndConnect(false);
     EXPECT_EQ(host.reports.front().kind, Kind::Connecting);
     EXPECT_EQ(progress(Kind::Progress).back(), 7);

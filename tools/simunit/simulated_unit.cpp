@@ -11,11 +11,6 @@ void Note(Reply& reply, FaultKind kind)
     reply.faults += FaultName(kind);
 }
 
-Bytes StatusReply(std::uint8_t code, std::uint16_t address, std::uint8_t status)
-{
-    return EncodeFrame(code, address, {&status, 1});
-}
-
 } // namespace
 
 SimulatedUnit::SimulatedUnit(std::optional<int> beaconsBeforeOn, std::vector<Fault> faults,

@@ -1,0 +1,35 @@
+// A blank, wherever a text is trimmed (a port name, a name or value in a
+// profile): a space or an ASCII control character. Bytes above 0x7F are never
+// blanks, so a trim cannot cut into a UTF-8 sequence.
+#pragma once
+
+#include <string_view>
+
+constexpr bool IsBlank(char32_t c)
+{
+    return c <= U' ' || c == U'\x7F';
+}
+
+constexpr bool IsBlankByte(char c)
+{
+    return IsBlank(static_cast<unsigned char>(c));
+}
+
+constexpr std::string_view TrimLeftBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlankByte(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
+
+constexpr std::string_view TrimRightBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlankByte(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::string_view TrimBlanks(std::string_view s)
+{
+    return TrimRightBlanks(TrimLeftBlanks(s));
+}
