@@ -300,6 +300,26 @@ TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
     EXPECT_FALSE(port.isOpen());
 }
 
+// QSerialPort names its lock file after the port's path, so a link whose path
+// is too long for a file name can only be opened through the device it leads
+// to; the port must still be held against a second open.
+TEST_F(SerialPortTest, PortBehindAVeryLongLinkOpensAndIsLocked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QString(250, u'p'));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+
+    QString reason;
+    ASSERT_TRUE(port.open(link, reason)) << reason.toStdString();
+    port.write("through the link");
+    EXPECT_EQ(pty.receive(16), "through the link");
+
+    SerialPort other;
+    EXPECT_FALSE(other.open(pty.slavePath(), reason));
+    EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
+}
+
 struct FailureCase {
     const char* label;
     QString name;
@@ -326,6 +346,8 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
         {"regular file", plainFile, "is not a serial port"},
         {"directory", dir.path(), "cannot be opened"},
         {"blank name", " \t", "No port is named"},
+        {"file name too long", dir.filePath(QString(300, u'n')), "too long for the system"},
+        {"path too long", "/dev/" + QString(300, u'd') + "/ttyS0", "too long for the system"},
     };
     if (::geteuid() != 0)
         cases.push_back({"no permission", lockedFile, "dialout group"});
