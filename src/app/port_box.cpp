@@ -1,10 +1,13 @@
 #include "port_box.h"
 
+#include "tedit.h"
+
 #include <QSerialPortInfo>
 
 TPortBox::TPortBox(QWidget* parent)
     : QComboBox(parent)
 {
+    setLineEdit(new TEdit(this));
 }
 
 void TPortBox::showPopup()

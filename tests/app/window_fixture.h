@@ -19,6 +19,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Failure messages show a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 template <class Window = Tfrm_mset>
 class WindowFixture : public ::testing::Test {
