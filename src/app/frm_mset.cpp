@@ -5,6 +5,7 @@
 #include "lamp_shape.h"
 #include "my_status_bar.h"
 #include "profile.h"
+#include "tool_tip.h"
 #include "ui_frm_mset.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
 {
     QLabel* panel = ui->MYSbar->messagePanel();
     panel->setText(FromCp1252(text));
-    panel->setToolTip(detail.empty() ? QString() : Qt::convertFromPlainText(FromCp1252(detail)));
+    panel->setToolTip(ToolTipText(FromCp1252(detail)));
 }
 
 void Tfrm_mset::ShowMessage(const std::string& text)
