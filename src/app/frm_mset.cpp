@@ -54,6 +54,30 @@ std::string FileNameBytes(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+QString WaitingTip(int waitedMs)
+{
+    return QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(waitedMs / 1000);
+}
+
+QString GaveUpTip(const TransferReport& report)
+{
+    QString tip = QStringLiteral("The unit acknowledged %1 of the %2 requests; request %3 got no answer.")
+                      .arg(report.done)
+                      .arg(report.total)
+                      .arg(report.done + 1);
+    if (report.download)
+        tip += QStringLiteral("\nThe unit may now hold partly written settings: repeat the download.");
+    return tip;
+}
+
+void SetUpBox(QMessageBox& box, const QString& text)
+{
+    box.setWindowTitle(MessageCaption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+}
+
 } // namespace
 
 Tfrm_mset::Tfrm_mset(QWidget* parent)
@@ -216,9 +240,11 @@ void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
     panel->setToolTip(ToolTipText(FromCp1252(detail)));
 }
 
+// The engine's boxes end a transfer: a success box when it is closed.
 void Tfrm_mset::ShowMessage(const std::string& text)
 {
     ShowInformation(FromCp1252(text));
+    ui->MYSbar->hideProgress();
 }
 
 // Modal: exec() runs a nested event loop, so timers and received chunks go
@@ -226,10 +252,41 @@ void Tfrm_mset::ShowMessage(const std::string& text)
 void Tfrm_mset::ShowInformation(const QString& text)
 {
     QMessageBox box(this);
-    box.setWindowTitle(MessageCaption);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setIcon(QMessageBox::NoIcon);
+    SetUpBox(box, text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
+
+void Tfrm_mset::ShowPanelTip(const QString& text)
+{
+    ui->MYSbar->messagePanel()->setToolTip(ToolTipText(text));
+}
+
+// Each report comes after the status text that goes with it, which has
+// already set or cleared the panel's tooltip.
+void Tfrm_mset::Report(const TransferReport& report)
+{
+    using Kind = TransferReport::Kind;
+    switch (report.kind) {
+    case Kind::Connecting:
+        if (report.beacons == 0)
+            ui->MYSbar->hideProgress();
+        ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
+        break;
+    case Kind::Progress:
+        ui->MYSbar->showProgress(report.done, report.total);
+        break;
+    case Kind::Succeeded:
+        break;
+    case Kind::GaveUp:
+        ui->MYSbar->hideProgress();
+        ShowPanelTip(GaveUpTip(report));
+        break;
+    case Kind::Stopped:
+    case Kind::PortFailed:
+    case Kind::Refused:
+        ui->MYSbar->hideProgress();
+        break;
+    }
+}
+

@@ -31,6 +31,9 @@ public:
     LampColour LampState(Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
+    // The progress bar in the message panel and the panel's tooltip while
+    // the beacon waits for the unit and after a give-up.
+    void Report(const TransferReport& report) override;
 
 private:
     void FormCreate();
@@ -44,6 +47,7 @@ private:
     // file's path, or empty when the user cancelled.
     QString RunProfileDialog(QFileDialog& dialog, QString& lastFile);
     void ShowInformation(const QString& text);
+    void ShowPanelTip(const QString& text);
 
     LampShape& LampFor(Lamp lamp) const;
     QWidget* Control(std::string_view name) const;

@@ -11,13 +11,6 @@ namespace {
 
 constexpr QChar ZeroWidthSpace(0x200B);
 
-QString PlainText(const QString& richText)
-{
-    QTextDocument document;
-    document.setHtml(richText);
-    return document.toPlainText().remove(ZeroWidthSpace);
-}
-
 // Whether `image` has, within `area`, a pixel that stands out from
 // `background`: text, even dimmed, or a drawn arrow.
 bool HasInk(const QImage& image, QRect area, QColor background = Qt::white)
@@ -103,12 +96,12 @@ TEST_F(PortBoxTest, TooltipShowsTheDevicePath)
     };
     for (const auto& [typed, path] : cases) {
         box->setEditText(typed);
-        EXPECT_EQ(PlainText(box->toolTip()), QLatin1String(path)) << typed;
+        EXPECT_EQ(PlainToolTip(*box), QLatin1String(path)) << typed;
     }
     box->setFocus();
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, "com5");
-    EXPECT_EQ(PlainText(box->toolTip()), QStringLiteral("/dev/ttyS4"));
+    EXPECT_EQ(PlainToolTip(*box), QStringLiteral("/dev/ttyS4"));
     box->setEditText("  ");
     EXPECT_TRUE(box->toolTip().isEmpty());
 }

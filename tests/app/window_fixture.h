@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,15 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+
+// A widget's tooltip as the user reads it: without markup and without the
+// invisible places where its lines may break.
+inline QString PlainToolTip(const QWidget& widget)
+{
+    QTextDocument document;
+    document.setHtml(widget.toolTip());
+    return document.toPlainText().remove(QChar(0x200B));
+}
 
 // Failure messages show a QString as its text.
 inline void PrintTo(const QString& text, std::ostream* out)
