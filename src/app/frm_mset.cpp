@@ -3,16 +3,19 @@
 #include "cp1252.h"
 #include "input_guards.h"
 #include "lamp_shape.h"
+#include "memory_map.h"
 #include "my_status_bar.h"
 #include "profile.h"
 #include "tool_tip.h"
 #include "ui_frm_mset.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -27,6 +30,9 @@ const QStringList WindowFontStandIns = {QStringLiteral("Liberation Sans"), QStri
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
+const QString DiscardQuestion =
+    QStringLiteral("The settings have changes that are not saved or written to the unit. Discard them?");
+const QString DiscardButton = QStringLiteral("Discard");
 
 QFont PixelFont(int pixels)
 {
@@ -91,6 +97,7 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
     ConnectHandlers();
     FormCreate();
     FitLabelTexts(*this);
+    savedTexts_ = SettingTexts();
 }
 
 Tfrm_mset::~Tfrm_mset() = default;
@@ -122,7 +129,10 @@ void Tfrm_mset::ConnectHandlers()
 {
     TransferEngine* e = &engine();
     connect(ui->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
-    connect(ui->btn_load, &QPushButton::clicked, this, [e] { e->btn_loadClick(); });
+    connect(ui->btn_load, &QPushButton::clicked, this, [this, e] {
+        if (ConfirmDiscard())
+            e->btn_loadClick();
+    });
     connect(ui->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
     connect(ui->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
     connect(ui->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
@@ -151,14 +161,24 @@ void Tfrm_mset::btn_saveClick()
     if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
         ShowInformation(tr("The profile could not be saved to %1: %2.")
                             .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(*reason)));
+        return;
     }
+    savedTexts_ = SettingTexts();
 }
 
 void Tfrm_mset::btn_readClick()
 {
+    if (!ConfirmDiscard())
+        return;
     const QString file = RunProfileDialog(ProfileDialog(opend, "opend", QFileDialog::AcceptOpen), openedFile_);
     if (!file.isEmpty())
-        LoadProfile(FileNameBytes(file), *this);
+        LoadProfileFile(file);
+}
+
+void Tfrm_mset::LoadProfileFile(const QString& file)
+{
+    LoadProfile(FileNameBytes(file), *this);
+    savedTexts_ = SettingTexts();
 }
 
 // Made on first use: a file dialog takes longer to build than all the rest of
@@ -269,14 +289,19 @@ void Tfrm_mset::Report(const TransferReport& report)
     using Kind = TransferReport::Kind;
     switch (report.kind) {
     case Kind::Connecting:
-        if (report.beacons == 0)
+        if (report.beacons == 0) {
             ui->MYSbar->hideProgress();
+            if (report.download)
+                downloadTexts_ = SettingTexts();
+        }
         ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
         break;
     case Kind::Progress:
         ui->MYSbar->showProgress(report.done, report.total);
         break;
     case Kind::Succeeded:
+        // A download sent the fields as they were at its start.
+        savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
         break;
     case Kind::GaveUp:
         ui->MYSbar->hideProgress();
@@ -290,3 +315,41 @@ void Tfrm_mset::Report(const TransferReport& report)
     }
 }
 
+// ---- Unsaved edits -------------------------------------------------------
+
+QStringList Tfrm_mset::SettingTexts() const
+{
+    QStringList texts;
+    for (const MapField& field : MemoryMap) {
+        if (const auto* edit = qobject_cast<QLineEdit*>(Control(field.control)))
+            texts << edit->text();
+    }
+    return texts;
+}
+
+bool Tfrm_mset::HasUnsavedEdits() const
+{
+    return SettingTexts() != savedTexts_;
+}
+
+bool Tfrm_mset::ConfirmDiscard()
+{
+    if (!HasUnsavedEdits())
+        return true;
+    QMessageBox box(this);
+    SetUpBox(box, DiscardQuestion);
+    box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+    // Some platforms call it "Close without Saving", which misleads here.
+    box.button(QMessageBox::Discard)->setText(DiscardButton);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+void Tfrm_mset::closeEvent(QCloseEvent* event)
+{
+    if (ConfirmDiscard())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -35,6 +35,15 @@ public:
     // the beacon waits for the unit and after a give-up.
     void Report(const TransferReport& report) override;
 
+    // Whether the 53 setting fields differ from the last profile saved or
+    // loaded, or from what the last successful download or upload put
+    // into the unit or the window. False at start.
+    bool HasUnsavedEdits() const;
+
+protected:
+    // Asks before unsaved edits are lost.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FormCreate();
     void SetUpWindow();
@@ -42,12 +51,17 @@ private:
 
     void btn_saveClick();
     void btn_readClick();
+    void LoadProfileFile(const QString& file);
     QFileDialog& ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode);
     // Runs a profile dialog from the file last confirmed in it; the chosen
     // file's path, or empty when the user cancelled.
     QString RunProfileDialog(QFileDialog& dialog, QString& lastFile);
     void ShowInformation(const QString& text);
+    // True when there are no unsaved edits or the user chose to discard them.
+    bool ConfirmDiscard();
     void ShowPanelTip(const QString& text);
+
+    QStringList SettingTexts() const;
 
     LampShape& LampFor(Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
@@ -57,4 +71,6 @@ private:
     QFileDialog* opend = nullptr;
     QString savedFile_;
     QString openedFile_;
+    QStringList savedTexts_;     // the setting fields with no unsaved edits
+    QStringList downloadTexts_;  // the setting fields the running download sends
 };

@@ -10,20 +10,6 @@
 
 namespace {
 
-// Types the name where the dialog has its focus, its file name box, and
-// confirms it.
-void TypeFileName(QFileDialog& dialog, const QString& file)
-{
-    auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
-    ASSERT_NE(box, nullptr);
-    box->setText(file);
-    static_cast<QDialog&>(dialog).accept();  // public there
-    if (dialog.isVisible()) {
-        ADD_FAILURE() << "the dialog did not take " << file.toStdString();
-        dialog.reject();
-    }
-}
-
 class ProfileButtonsTest : public WindowFixture<> {
 protected:
     void SetUp() override
@@ -35,7 +21,8 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
 
     // Clicks `button`, then confirms `file` in the dialog that opens (or
-    // cancels it when `file` is empty). Returns what the dialog showed.
+    // cancels it when `file` is empty); edits that a load would lose are
+    // discarded when asked. Returns what the dialog showed.
     struct Seen {
         QString objectName;
         QStringList filters;
@@ -56,6 +43,8 @@ protected:
             }
             TypeFileName(*dialog, file);
         });
+        if (window->HasUnsavedEdits() && std::string_view(button) == "btn_read")
+            WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
         Find<QPushButton>(button)->click();
         EXPECT_TRUE(seen.shown);
         return seen;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -84,6 +86,20 @@ bool WaitUntil(Predicate done, int ms = 5000)
         loop.exec();
     }
     return true;
+}
+
+// Types the name where the dialog has its focus, its file name box, and
+// confirms it.
+inline void TypeFileName(QFileDialog& dialog, const QString& file)
+{
+    auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
+    ASSERT_NE(box, nullptr);
+    box->setText(file);
+    static_cast<QDialog&>(dialog).accept();  // public there
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << file.toStdString();
+        dialog.reject();
+    }
 }
 
 // Runs `act` on the modal widget of type T once it is up (a file dialog or a

@@ -273,6 +273,31 @@ TEST_F(WindowE2E, WhileTheUnitIsOffTheTooltipSaysHowLongItWaited)
     EXPECT_TRUE(Panel()->toolTip().isEmpty());
 }
 
+// After a successful transfer nothing is asked before the fields are left:
+// they are what the unit holds.
+TEST_F(WindowE2E, SuccessfulTransfersLeaveNoUnsavedEdits)
+{
+    StartUnit({}, changed);
+    EXPECT_EQ(Run(*window, Direction::Upload).message, MessageUploadSuccess);
+    ExpectFields(*window, changed);
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    for (const MapField& field : MemoryMap)
+        window->setText(field.control, fresh.text(field.control));
+    EXPECT_TRUE(window->HasUnsavedEdits());
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    // An edit made once the download has started does not reach the unit;
+    // the single shot runs in the first turn of the event loop after the click.
+    QTimer::singleShot(0, window.get(), [this] { window->setText("edt_m1", "Endret underveis"); });
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_EQ(window->text("edt_m1"), "Endret underveis");
+    EXPECT_TRUE(window->HasUnsavedEdits());
+    desk->StopUnit();
+    EXPECT_EQ(desk->Memory(), Transferred(ImageOf(fresh)));
+}
+
 // How the request that a fault hits goes out.
 enum class Resend {
     None,         // once: the fault changes nothing
