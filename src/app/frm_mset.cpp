@@ -86,6 +86,15 @@ void SetUpBox(QMessageBox& box, const QString& text)
 
 } // namespace
 
+std::optional<QString> ProfileArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.startsWith(u'-'))
+            return argument;
+    }
+    return std::nullopt;
+}
+
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
     , HostBase(this)
@@ -173,6 +182,14 @@ void Tfrm_mset::btn_readClick()
     const QString file = RunProfileDialog(ProfileDialog(opend, "opend", QFileDialog::AcceptOpen), openedFile_);
     if (!file.isEmpty())
         LoadProfileFile(file);
+}
+
+void Tfrm_mset::OpenStartProfile(const QString& file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    LoadProfileFile(path);
+    openedFile_ = path;
+    savedFile_ = path;
 }
 
 void Tfrm_mset::LoadProfileFile(const QString& file)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class LampShape;
 namespace Ui {
@@ -34,6 +35,10 @@ public:
     // The progress bar in the message panel and the panel's tooltip while
     // the beacon waits for the unit and after a give-up.
     void Report(const TransferReport& report) override;
+
+    // Loads `file` as "Laste inn profil " does, and lets both profile dialogs
+    // start from it, as if it had been confirmed in them.
+    void OpenStartProfile(const QString& file);
 
     // Whether the 53 setting fields differ from the last profile saved or
     // loaded, or from what the last successful download or upload put
@@ -74,3 +79,8 @@ private:
     QStringList savedTexts_;     // the setting fields with no unsaved edits
     QStringList downloadTexts_;  // the setting fields the running download sends
 };
+
+// The profile named on the command line: the first argument after the
+// program's name, Qt's own options being gone; one that begins with "-" is an
+// option this program does not have and is passed over.
+std::optional<QString> ProfileArgument(const QStringList& arguments);

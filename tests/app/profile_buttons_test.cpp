@@ -2,10 +2,12 @@
 // picks a file in the modal dialog that the click opens.
 #include "window_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -144,6 +146,49 @@ TEST_F(ProfileButtonsTest, LoadedValuesPassTheClamps)
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(window->text(name), text) << name;
+}
+
+// A profile named on the command line ("kv73config mor.sf", as a desktop
+// opens a .sf file) loads as "Laste inn profil " would load it, and both
+// dialogs start from it.
+TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
+{
+    QFile file(Path("mor.sf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[COM]\r\nComName=/dev/ttyUSB1\r\n[TEL]\r\nown=+4790000001\r\n[SYS]\r\ngkh1=30\r\n");
+    file.close();
+    const auto restore = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    window->OpenStartProfile("mor.sf");
+    const std::pair<const char*, const char*> expected[] = {
+        {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"},
+        {"edt_gjh4", "8"},            {"edt_m1", ""},             {"edt_mm", "9517"},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(window->text(name), text) << name;
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    for (const char* button : {"btn_read", "btn_save"})
+        EXPECT_EQ(Choose(button, {}).preselected, QStringList{Path("mor.sf")}) << button;
+}
+
+TEST(ProfileArgument, IsTheFirstArgumentThatIsNoOption)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> profile;
+    };
+    const Case cases[] = {
+        {{"kv73config"}, std::nullopt},
+        {{"kv73config", "mor.sf"}, "mor.sf"},
+        {{"kv73config", "/home/x/Profiler/mor far.sf", "other.sf"}, "/home/x/Profiler/mor far.sf"},
+        {{"kv73config", "--verbose", "mor.sf"}, "mor.sf"},
+        {{"kv73config", "-x"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProfileArgument(c.arguments), c.profile) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)
