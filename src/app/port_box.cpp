@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSerialPortInfo>
 #include <QStyledItemDelegate>
 
@@ -78,6 +79,7 @@ void TPortBox::showPopup()
     RefreshFoundPorts();
     FitListWidth();
     QComboBox::showPopup();
+    KeepListOnScreen();
 }
 
 void TPortBox::RefreshFoundPorts()
@@ -105,6 +107,20 @@ void TPortBox::FitListWidth()
 {
     QAbstractItemView* list = view();
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
+}
+
+// QComboBox keeps its list on the screen by the box's width, not by the
+// list's own.
+void TPortBox::KeepListOnScreen()
+{
+    QWidget* list = view()->window();
+    const QRect screen = list->screen()->availableGeometry();
+    QRect frame = list->geometry();
+    if (frame.right() > screen.right())
+        frame.moveRight(screen.right());
+    if (frame.left() < screen.left())
+        frame.moveLeft(screen.left());
+    list->setGeometry(frame);
 }
 
 void TPortBox::ShowDevicePath(const QString& name)

@@ -36,6 +36,7 @@ public:
 private:
     void RefreshFoundPorts();
     void FitListWidth();
+    void KeepListOnScreen();
     void ShowDevicePath(const QString& name);
 
     PortLister lister_ = SystemPorts;

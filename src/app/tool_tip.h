@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Rich text for QWidget::setToolTip: line breaks kept, lines wrapped at
-// blanks, after each "/" and inside long unbroken runs. Empty for an empty
-// text, which removes a tooltip.
+// Rich text for QWidget::setToolTip with the text's line breaks. Lines of up
+// to 80 characters stay whole; a longer one makes the tooltip wrap at blanks,
+// after each "/" and inside long unbroken runs. Empty for an empty text,
+// which removes a tooltip.
 QString ToolTipText(const QString& plain);

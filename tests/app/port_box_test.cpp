@@ -83,6 +83,7 @@ TEST_F(PortBoxTest, FoundPortsShowTheirDescriptionBesideTheirPath)
     EXPECT_TRUE(HasInk(image, described.adjusted(descriptionWidth - 10, 0, 0, 0), base));
     EXPECT_GE(list->viewport()->width(), described.left() + descriptionWidth);
     EXPECT_FALSE(HasInk(image, after(7, "/dev/ttyACM3"), base));
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(list->window()->geometry()));
     box->hidePopup();
 }
 
@@ -110,12 +111,23 @@ TEST(ToolTipText, LongPathsWrapAndReadTheSame)
 {
     const QString path = "/run/user/1000/" + QString(300, u'n') + "/kv73sim";
     const QString tip = ToolTipText("Cannot open " + path + ".\nCheck the name.");
+    // Laid out as a tooltip's label lays it out: lines break between words only.
     QTextDocument document;
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrapping);
     document.setHtml(tip);
     document.setTextWidth(400);
     EXPECT_LE(document.idealWidth(), 400);
     EXPECT_EQ(document.toPlainText().remove(ZeroWidthSpace), "Cannot open " + path + ".\nCheck the name.");
     EXPECT_TRUE(ToolTipText({}).isEmpty());
+
+    // Short lines stay whole, however narrow the tooltip is asked to be.
+    const QString shortLines = "Waiting for the unit for 12 s. Press its \"on\" button.\nSecond line.";
+    document.setHtml(ToolTipText(shortLines));
+    document.setTextWidth(100);
+    EXPECT_GT(document.idealWidth(), QFontMetrics(document.defaultFont()).horizontalAdvance("Waiting for the unit"));
+    EXPECT_EQ(document.toPlainText(), shortLines);
 }
 
 TEST_F(PortBoxTest, DropDownArrowIsDrawnUnderTheSkin)
