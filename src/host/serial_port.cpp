@@ -30,12 +30,20 @@ bool LockNameTooLong(const QString& path)
     return LockFileName(path).size() > NAME_MAX;
 }
 
-bool NameTooLongForSystem(const QString& path)
+// What the system says of the name alone: 0 when it finds a file there,
+// else the error number.
+int NameError(const QString& path)
 {
     struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENAMETOOLONG;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
 }
 #endif
+
+QString NoSuchPort(const QString& path)
+{
+    return QStringLiteral("There is no serial port %1; check the port name and that the cable is "
+                          "plugged in.").arg(path);
+}
 
 // The name by which the device at `path` is opened: the path itself or, when
 // a lock file named after it would be too long, the device it leads to (the
@@ -52,14 +60,22 @@ QString OpenedName(const QString& path)
     return path;
 }
 
-// Why a name was refused before the device was reached; empty when it was not.
-QString NameTooLongReason(const QString& path, const QString& opened)
+// QSerialPort takes its lock file before it opens the device and reports a
+// failure there as a permission error, so what the system says of the name
+// comes first. Empty when the name is not the reason.
+QString NameReason(const QString& path, const QString& opened)
 {
 #ifdef Q_OS_UNIX
-    if (NameTooLongForSystem(path))
+    switch (NameError(path)) {
+    case ENAMETOOLONG:
         return QStringLiteral("The port name %1 is too long for the system: a path may have at most "
                               "%2 characters, and each name in it at most %3; check the port name.")
             .arg(path).arg(PATH_MAX - 1).arg(NAME_MAX);
+    case ENOENT:
+        return NoSuchPort(path);
+    default:
+        break;
+    }
     if (LockNameTooLong(opened))
         return QStringLiteral("The port name %1 is too long for the lock file that keeps other "
                               "programs off the port; open it by a shorter name.").arg(path);
@@ -84,12 +100,11 @@ bool AccessDenied(const QString& path)
 
 QString OpenFailureReason(const QSerialPort& port, const QString& path, const QString& opened)
 {
-    if (const QString reason = NameTooLongReason(path, opened); !reason.isEmpty())
+    if (const QString reason = NameReason(path, opened); !reason.isEmpty())
         return reason;
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("There is no serial port %1; check the port name and that the "
-                              "cable is plugged in.").arg(path);
+        return NoSuchPort(path);
     case QSerialPort::PermissionError:
         if (AccessDenied(path))
             return QStringLiteral("Permission to use %1 is denied; add your user to the dialout "

@@ -347,7 +347,9 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
         {"directory", dir.path(), "cannot be opened"},
         {"blank name", " \t", "No port is named"},
         {"file name too long", dir.filePath(QString(300, u'n')), "too long for the system"},
-        {"path too long", "/dev/" + QString(300, u'd') + "/ttyS0", "too long for the system"},
+        {"path too long", dir.filePath(QString(300, u'd') + "/ttyS0"), "too long for the system"},
+        {"long name in a folder that does not exist", "/nonexistent/" + QString(300, u'd'),
+         "There is no serial port /nonexistent/"},
     };
     if (::geteuid() != 0)
         cases.push_back({"no permission", lockedFile, "dialout group"});
