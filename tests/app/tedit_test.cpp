@@ -202,6 +202,21 @@ TEST_F(PasteTest, AnOverlongTextTakesNothingMoreButLetsGo)
     }
 }
 
+// An input method commits text without key presses: the same rules hold.
+TEST_F(PasteTest, InputMethodCommitsKeepTheFirstLineThatFits)
+{
+    const auto commit = [this](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(Edit("edt_m3"), &event);
+        return Edit("edt_m3")->text();
+    };
+    Prepare({"edt_m3", "Hei ", {}, {}});
+    EXPECT_EQ(commit("p\u00e5\tdeg\nsenere"), QStringLiteral("Hei p\u00e5deg"));
+    EXPECT_EQ(commit(QString(70, u'x')), QStringLiteral("Hei p\u00e5deg") + QString(64 - 9, u'x'));
+    EXPECT_EQ(commit("y"), QStringLiteral("Hei p\u00e5deg") + QString(64 - 9, u'x'));
+}
+
 TEST_F(PasteTest, ProgramSetTextsOfAnyLengthStayWhole)
 {
     const std::string longText(40000, 'a');

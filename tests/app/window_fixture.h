@@ -22,7 +22,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
 // A widget's tooltip as the user reads it: without markup and without the
 // invisible places where its lines may break.
@@ -31,12 +30,6 @@ inline QString PlainToolTip(const QWidget& widget)
     QTextDocument document;
     document.setHtml(widget.toolTip());
     return document.toPlainText().remove(QChar(0x200B));
-}
-
-// Failure messages show a QString as its text.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
 }
 
 template <class Window = Tfrm_mset>
