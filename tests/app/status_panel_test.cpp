@@ -39,7 +39,7 @@ TEST_F(StatusPanelTest, WaitingTooltipTellsTheTimeAndTheOnButton)
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
         EXPECT_FALSE(BarShown());
     }
-    // The unit answered: the specified empty panel, without the tooltip.
+    // The unit answered: the panel is empty, and so is its tooltip.
     Running(true, 0);
     EXPECT_TRUE(MessagePanel()->toolTip().isEmpty());
     EXPECT_TRUE(MessagePanel()->text().isEmpty());
