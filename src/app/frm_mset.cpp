@@ -3,15 +3,19 @@
 #include "cp1252.h"
 #include "input_guards.h"
 #include "lamp_shape.h"
+#include "memory_map.h"
 #include "my_status_bar.h"
 #include "profile.h"
+#include "tool_tip.h"
 #include "ui_frm_mset.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -24,6 +28,9 @@ const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
+const QString DiscardQuestion =
+    QStringLiteral("The settings have changes that are not saved or written to the unit. Discard them?");
+const QString DiscardButton = QStringLiteral("Discard");
 
 QFont PixelFont(int pixels)
 {
@@ -37,7 +44,40 @@ std::string FileNameBytes(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+QString WaitingTip(int waitedMs)
+{
+    return QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(waitedMs / 1000);
+}
+
+QString GaveUpTip(const TransferReport& report)
+{
+    QString tip = QStringLiteral("The unit acknowledged %1 of the %2 requests; request %3 got no answer.")
+                      .arg(report.done)
+                      .arg(report.total)
+                      .arg(report.done + 1);
+    if (report.download)
+        tip += QStringLiteral("\nThe unit may now hold partly written settings: repeat the download.");
+    return tip;
+}
+
+void SetUpBox(QMessageBox& box, const QString& text)
+{
+    box.setWindowTitle(MessageCaption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+}
+
 } // namespace
+
+std::optional<QString> ProfileArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.startsWith(u'-'))
+            return argument;
+    }
+    return std::nullopt;
+}
 
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
@@ -49,6 +89,7 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
     InstallInputGuards(*this);
     ConnectHandlers();
     FormCreate();
+    savedTexts_ = SettingTexts();
 }
 
 Tfrm_mset::~Tfrm_mset() = default;
@@ -85,7 +126,10 @@ void Tfrm_mset::ConnectHandlers()
 {
     TransferEngine* e = &engine();
     connect(ui->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
-    connect(ui->btn_load, &QPushButton::clicked, this, [e] { e->btn_loadClick(); });
+    connect(ui->btn_load, &QPushButton::clicked, this, [this, e] {
+        if (ConfirmDiscard())
+            e->btn_loadClick();
+    });
     connect(ui->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
     connect(ui->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
     connect(ui->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
@@ -114,14 +158,32 @@ void Tfrm_mset::btn_saveClick()
     if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
         ShowInformation(tr("The profile could not be saved to %1: %2.")
                             .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(*reason)));
+        return;
     }
+    savedTexts_ = SettingTexts();
 }
 
 void Tfrm_mset::btn_readClick()
 {
+    if (!ConfirmDiscard())
+        return;
     const QString file = RunProfileDialog(ProfileDialog(opend, "opend", QFileDialog::AcceptOpen), openedFile_);
     if (!file.isEmpty())
-        LoadProfile(FileNameBytes(file), *this);
+        LoadProfileFile(file);
+}
+
+void Tfrm_mset::OpenStartProfile(const QString& file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    LoadProfileFile(path);
+    openedFile_ = path;
+    savedFile_ = path;
+}
+
+void Tfrm_mset::LoadProfileFile(const QString& file)
+{
+    LoadProfile(FileNameBytes(file), *this);
+    savedTexts_ = SettingTexts();
 }
 
 // Made on first use: a file dialog takes longer to build than all the rest of
@@ -200,12 +262,14 @@ void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
 {
     QLabel* panel = ui->MYSbar->messagePanel();
     panel->setText(FromCp1252(text));
-    panel->setToolTip(detail.empty() ? QString() : Qt::convertFromPlainText(FromCp1252(detail)));
+    panel->setToolTip(ToolTipText(FromCp1252(detail)));
 }
 
+// The engine's boxes end a transfer: a success box when it is closed.
 void Tfrm_mset::ShowMessage(const std::string& text)
 {
     ShowInformation(FromCp1252(text));
+    ui->MYSbar->hideProgress();
 }
 
 // Modal: exec() runs a nested event loop, so timers and received chunks go
@@ -213,10 +277,84 @@ void Tfrm_mset::ShowMessage(const std::string& text)
 void Tfrm_mset::ShowInformation(const QString& text)
 {
     QMessageBox box(this);
-    box.setWindowTitle(MessageCaption);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setIcon(QMessageBox::NoIcon);
+    SetUpBox(box, text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+void Tfrm_mset::ShowPanelTip(const QString& text)
+{
+    ui->MYSbar->messagePanel()->setToolTip(ToolTipText(text));
+}
+
+// Each report comes after the status text that goes with it, which has
+// already set or cleared the panel's tooltip.
+void Tfrm_mset::Report(const TransferReport& report)
+{
+    using Kind = TransferReport::Kind;
+    switch (report.kind) {
+    case Kind::Connecting:
+        if (report.beacons == 0) {
+            ui->MYSbar->hideProgress();
+            if (report.download)
+                downloadTexts_ = SettingTexts();
+        }
+        ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
+        break;
+    case Kind::Progress:
+        ui->MYSbar->showProgress(report.done, report.total);
+        break;
+    case Kind::Succeeded:
+        // A download sent the fields as they were at its start.
+        savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
+        break;
+    case Kind::GaveUp:
+        ui->MYSbar->hideProgress();
+        ShowPanelTip(GaveUpTip(report));
+        break;
+    case Kind::Stopped:
+    case Kind::PortFailed:
+    case Kind::Refused:
+        ui->MYSbar->hideProgress();
+        break;
+    }
+}
+
+// ---- Unsaved edits -------------------------------------------------------
+
+QStringList Tfrm_mset::SettingTexts() const
+{
+    QStringList texts;
+    for (const MapField& field : MemoryMap) {
+        if (const auto* edit = qobject_cast<QLineEdit*>(Control(field.control)))
+            texts << edit->text();
+    }
+    return texts;
+}
+
+bool Tfrm_mset::HasUnsavedEdits() const
+{
+    return SettingTexts() != savedTexts_;
+}
+
+bool Tfrm_mset::ConfirmDiscard()
+{
+    if (!HasUnsavedEdits())
+        return true;
+    QMessageBox box(this);
+    SetUpBox(box, DiscardQuestion);
+    box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+    // Some platforms call it "Close without Saving", which misleads here.
+    box.button(QMessageBox::Discard)->setText(DiscardButton);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+void Tfrm_mset::closeEvent(QCloseEvent* event)
+{
+    if (ConfirmDiscard())
+        event->accept();
+    else
+        event->ignore();
 }

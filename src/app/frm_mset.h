@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class LampShape;
 namespace Ui {
@@ -31,6 +32,22 @@ public:
     LampColour LampState(Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
+    // The progress bar in the message panel and the panel's tooltip while
+    // the beacon waits for the unit and after a give-up.
+    void Report(const TransferReport& report) override;
+
+    // Loads `file` as "Laste inn profil " does, and lets both profile dialogs
+    // start from it, as if it had been confirmed in them.
+    void OpenStartProfile(const QString& file);
+
+    // Whether the 53 setting fields differ from the last profile saved or
+    // loaded, or from what the last successful download or upload put
+    // into the unit or the window. False at start.
+    bool HasUnsavedEdits() const;
+
+protected:
+    // Asks before unsaved edits are lost.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -39,11 +56,17 @@ private:
 
     void btn_saveClick();
     void btn_readClick();
+    void LoadProfileFile(const QString& file);
     QFileDialog& ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode);
     // Runs a profile dialog from the file last confirmed in it; the chosen
     // file's path, or empty when the user cancelled.
     QString RunProfileDialog(QFileDialog& dialog, QString& lastFile);
     void ShowInformation(const QString& text);
+    // True when there are no unsaved edits or the user chose to discard them.
+    bool ConfirmDiscard();
+    void ShowPanelTip(const QString& text);
+
+    QStringList SettingTexts() const;
 
     LampShape& LampFor(Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
@@ -53,4 +76,11 @@ private:
     QFileDialog* opend = nullptr;
     QString savedFile_;
     QString openedFile_;
+    QStringList savedTexts_;     // the setting fields with no unsaved edits
+    QStringList downloadTexts_;  // the setting fields the running download sends
 };
+
+// The profile named on the command line: the first argument after the
+// program's name, Qt's own options being gone; one that begins with "-" is an
+// option this program does not have and is passed over.
+std::optional<QString> ProfileArgument(const QStringList& arguments);

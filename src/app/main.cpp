@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
         icon.addFile(icons.filePath(name));
     QApplication::setWindowIcon(icon);
     Tfrm_mset frm_mset;
+    if (const std::optional<QString> profile = ProfileArgument(app.arguments()))
+        frm_mset.OpenStartProfile(*profile);
     frm_mset.show();
     return app.exec();
 }

@@ -1,6 +1,14 @@
 #include "my_status_bar.h"
 
 #include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+constexpr QSize ProgressSize(150, 15);
+constexpr int ProgressRightMargin = 5;
+
+} // namespace
 
 TMYStatusBar::TMYStatusBar(QWidget* parent)
     : QWidget(parent)
@@ -12,9 +20,40 @@ QLabel* TMYStatusBar::messagePanel() const
     return findChild<QLabel*>(QStringLiteral("MYSbar_panel5"), Qt::FindDirectChildrenOnly);
 }
 
+void TMYStatusBar::showProgress(int done, int total)
+{
+    if (!progress_) {
+        progress_ = new QProgressBar(messagePanel());
+        progress_->setObjectName(QStringLiteral("MYSbar_progress"));
+        progress_->setFormat(QStringLiteral("%v of %m"));
+        progress_->setAlignment(Qt::AlignCenter);
+        PlaceProgressBar();
+    }
+    progress_->setRange(0, total);
+    progress_->setValue(done);
+    progress_->show();
+}
+
+void TMYStatusBar::hideProgress()
+{
+    if (progress_)
+        progress_->hide();
+}
+
 void TMYStatusBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (QLabel* panel = messagePanel())
         panel->setGeometry(panel->x(), 0, width() - panel->x(), height());
+    PlaceProgressBar();
+}
+
+void TMYStatusBar::PlaceProgressBar()
+{
+    if (!progress_)
+        return;
+    const QWidget* panel = progress_->parentWidget();
+    progress_->setGeometry(panel->width() - ProgressSize.width() - ProgressRightMargin,
+                           (panel->height() - ProgressSize.height()) / 2, ProgressSize.width(),
+                           ProgressSize.height());
 }

@@ -1,37 +1,152 @@
 #include "tedit.h"
 
-#include <QValidator>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 
-// QLineEdit undoes a user's edit that makes valid input invalid, and takes a
-// program-set text as it is; that is exactly the typing limit wanted here.
-class TypingLimit : public QValidator {
-public:
-    explicit TypingLimit(QObject* parent)
-        : QValidator(parent)
-    {
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Whether QLineEdit would insert the key's text, as it decides.
+bool TypesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
+}
+
+// Ctrl+Shift+Insert pastes the selection where the system has one.
+QClipboard::Mode PasteMode(const QKeyEvent& event)
+{
+    const bool selection = event.key() == Qt::Key_Insert
+                           && event.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+                           && QGuiApplication::clipboard()->supportsSelection();
+    return selection ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
+} // namespace
+
+QString PastedLine(const QString& text)
+{
+    QString line;
+    for (QChar c : text) {
+        if (IsLineBreak(c))
+            break;
+        if (c.category() != QChar::Other_Control)
+            line += c;
     }
-
-    State validate(QString& input, int&) const override
-    {
-        return input.size() > length ? Invalid : Acceptable;
-    }
-
-    int length = 32767;
-};
+    return line;
+}
 
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
-    , limit_(new TypingLimit(this))
 {
-    setValidator(limit_);
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
 }
 
-int TEdit::maxLength() const
+int TEdit::Room(int replaced) const
 {
-    return limit_->length;
+    const qsizetype kept = text().size() - replaced;
+    return static_cast<int>(std::max<qsizetype>(0, limit_ - kept));
 }
 
-void TEdit::setMaxLength(int length)
+QString TEdit::Fitting(const QString& incoming, int replaced) const
 {
-    limit_->length = length;
+    return PastedLine(incoming).left(Room(replaced));
+}
+
+void TEdit::paste(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text(mode);
+    if (!clip.isEmpty() || hasSelectedText())
+        insert(Fitting(clip, selectionLength()));
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        paste(PasteMode(*event));
+        event->accept();
+        return;
+    }
+    if (TypesText(*event) && event->text().size() > Room(selectionLength())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    const QString fitting = Fitting(commit, selectionLength() + event->replacementLength());
+    if (fitting == commit) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent fitted(event->preeditString(), event->attributes());
+    fitted.setCommitString(fitting, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&fitted);
+    event->setAccepted(fitted.isAccepted());
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) {
+        QLineEdit::mouseReleaseEvent(event);
+        return;
+    }
+    if (!isReadOnly()) {
+        deselect();
+        paste(QClipboard::Selection);
+    }
+    event->accept();
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        // Qt 6.4 connects the menu's Paste by name; later versions by member.
+        const bool paste = disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))
+                           || disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        if (paste)
+            connect(action, &QAction::triggered, this, [this] { this->paste(); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// A drop inserts at the drop point and replaces nothing.
+void TEdit::dropEvent(QDropEvent* event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QMimeData fitting;
+    fitting.setText(Fitting(event->mimeData()->text(), 0));
+    QDropEvent fitted(event->position(), event->possibleActions(), &fitting, event->buttons(),
+                      event->modifiers());
+    fitted.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&fitted);
+    event->setDropAction(fitted.dropAction());
+    event->setAccepted(fitted.isAccepted());
 }

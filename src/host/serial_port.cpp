@@ -3,13 +3,88 @@
 #include "port_name.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #endif
 
 namespace {
+
+#ifdef Q_OS_UNIX
+// The name of the file by which QSerialPort locks the device at `path`:
+// "LCK.." and the path without "/dev/", each "/" turned into "_".
+QByteArray LockFileName(const QString& path)
+{
+    QString port = path.startsWith(u"/dev/") ? path.mid(5) : path;
+    return "LCK.." + QFile::encodeName(port.replace(u'/', u'_'));
+}
+
+bool LockNameTooLong(const QString& path)
+{
+    return LockFileName(path).size() > NAME_MAX;
+}
+
+// What the system says of the name alone: 0 when it finds a file there,
+// else the error number.
+int NameError(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
+}
+#endif
+
+QString NoSuchPort(const QString& path)
+{
+    return QStringLiteral("There is no serial port %1; check the port name and that the cable is "
+                          "plugged in.").arg(path);
+}
+
+// The name by which the device at `path` is opened: the path itself or, when
+// a lock file named after it would be too long, the device it leads to (the
+// pseudo-terminal behind a link), so that the port opens and is still locked.
+QString OpenedName(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    if (LockNameTooLong(path)) {
+        const QString device = QFileInfo(path).canonicalFilePath();
+        if (!device.isEmpty())
+            return device;
+    }
+#endif
+    return path;
+}
+
+// QSerialPort takes its lock file before it opens the device and reports a
+// failure there as a permission error, so what the system says of the name
+// comes first. Empty when the name is not the reason.
+QString NameReason(const QString& path, const QString& opened)
+{
+#ifdef Q_OS_UNIX
+    switch (NameError(path)) {
+    case ENAMETOOLONG:
+        return QStringLiteral("The port name %1 is too long for the system: a path may have at most "
+                              "%2 characters, and each name in it at most %3; check the port name.")
+            .arg(path).arg(PATH_MAX - 1).arg(NAME_MAX);
+    case ENOENT:
+        return NoSuchPort(path);
+    default:
+        break;
+    }
+    if (LockNameTooLong(opened))
+        return QStringLiteral("The port name %1 is too long for the lock file that keeps other "
+                              "programs off the port; open it by a shorter name.").arg(path);
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(opened);
+#endif
+    return {};
+}
 
 // QSerialPort reports "permission denied" and "held by another program" with
 // the same code; only the device's access rights tell them apart.
@@ -23,12 +98,13 @@ bool AccessDenied(const QString& path)
 #endif
 }
 
-QString OpenFailureReason(const QSerialPort& port, const QString& path)
+QString OpenFailureReason(const QSerialPort& port, const QString& path, const QString& opened)
 {
+    if (const QString reason = NameReason(path, opened); !reason.isEmpty())
+        return reason;
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("There is no serial port %1; check the port name and that the "
-                              "cable is plugged in.").arg(path);
+        return NoSuchPort(path);
     case QSerialPort::PermissionError:
         if (AccessDenied(path))
             return QStringLiteral("Permission to use %1 is denied; add your user to the dialout "
@@ -74,9 +150,10 @@ bool SerialPort::open(const QString& name, QString& reason)
         return false;
     }
     // On Unix QSerialPort takes a lock file and sets TIOCEXCL: exclusive use.
-    port_.setPortName(path);
+    const QString opened = OpenedName(path);
+    port_.setPortName(opened);
     if (!port_.open(QIODevice::ReadWrite)) {
-        reason = OpenFailureReason(port_, path);
+        reason = OpenFailureReason(port_, path, opened);
         return false;
     }
     // A pseudo-terminal refuses both; the line works all the same.

@@ -22,8 +22,10 @@ public:
     // `name` as typed in the port box (see PortDevicePath). Closes first if
     // open. Asserts DTR and RTS where the device allows it (a pseudo-terminal
     // refuses; that does not fail the open) and discards pending input and
-    // output. On failure returns false and sets `reason` to a sentence that
-    // says what went wrong and what to do about it.
+    // output. A path too long to name a lock file after (a long link to a
+    // pseudo-terminal) is opened, and locked, by the device it leads to.
+    // On failure returns false and sets `reason` to a sentence that says what
+    // went wrong and what to do about it.
     bool open(const QString& name, QString& reason);
     // Never fails. Drops output not yet written and input not yet delivered.
     void close();

@@ -2,27 +2,15 @@
 // picks a file in the modal dialog that the click opens.
 #include "window_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
-
-// Types the name where the dialog has its focus, its file name box, and
-// confirms it.
-void TypeFileName(QFileDialog& dialog, const QString& file)
-{
-    auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
-    ASSERT_NE(box, nullptr);
-    box->setText(file);
-    static_cast<QDialog&>(dialog).accept();  // public there
-    if (dialog.isVisible()) {
-        ADD_FAILURE() << "the dialog did not take " << file.toStdString();
-        dialog.reject();
-    }
-}
 
 class ProfileButtonsTest : public WindowFixture<> {
 protected:
@@ -35,7 +23,8 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
 
     // Clicks `button`, then confirms `file` in the dialog that opens (or
-    // cancels it when `file` is empty). Returns what the dialog showed.
+    // cancels it when `file` is empty); edits that a load would lose are
+    // discarded when asked. Returns what the dialog showed.
     struct Seen {
         QString objectName;
         QStringList filters;
@@ -56,6 +45,8 @@ protected:
             }
             TypeFileName(*dialog, file);
         });
+        if (window->HasUnsavedEdits() && std::string_view(button) == "btn_read")
+            WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
         Find<QPushButton>(button)->click();
         EXPECT_TRUE(seen.shown);
         return seen;
@@ -155,6 +146,49 @@ TEST_F(ProfileButtonsTest, LoadedValuesPassTheClamps)
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(window->text(name), text) << name;
+}
+
+// A profile named on the command line ("kv73config mor.sf", as a desktop
+// opens a .sf file) loads as "Laste inn profil " would load it, and both
+// dialogs start from it.
+TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
+{
+    QFile file(Path("mor.sf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[COM]\r\nComName=/dev/ttyUSB1\r\n[TEL]\r\nown=+4790000001\r\n[SYS]\r\ngkh1=30\r\n");
+    file.close();
+    const auto restore = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    window->OpenStartProfile("mor.sf");
+    const std::pair<const char*, const char*> expected[] = {
+        {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"},
+        {"edt_gjh4", "8"},            {"edt_m1", ""},             {"edt_mm", "9517"},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(window->text(name), text) << name;
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    for (const char* button : {"btn_read", "btn_save"})
+        EXPECT_EQ(Choose(button, {}).preselected, QStringList{Path("mor.sf")}) << button;
+}
+
+TEST(ProfileArgument, IsTheFirstArgumentThatIsNoOption)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> profile;
+    };
+    const Case cases[] = {
+        {{"kv73config"}, std::nullopt},
+        {{"kv73config", "mor.sf"}, "mor.sf"},
+        {{"kv73config", "/home/x/Profiler/mor far.sf", "other.sf"}, "/home/x/Profiler/mor far.sf"},
+        {{"kv73config", "--verbose", "mor.sf"}, "mor.sf"},
+        {{"kv73config", "-x"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProfileArgument(c.arguments), c.profile) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)

@@ -262,6 +262,26 @@ TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
     EXPECT_FALSE(port.isOpen());
 }
 
+// QSerialPort names its lock file after the port's path, so a link whose path
+// is too long for a file name can only be opened through the device it leads
+// to; the port must still be held against a second open.
+TEST_F(SerialPortTest, PortBehindAVeryLongLinkOpensAndIsLocked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QString(250, u'p'));
+    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+
+    QString reason;
+    ASSERT_TRUE(port.open(link, reason)) << reason.toStdString();
+    port.write("through the link");
+    EXPECT_EQ(pty.receive(16), "through the link");
+
+    SerialPort other;
+    EXPECT_FALSE(other.open(pty.slavePath(), reason));
+    EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
+}
+
 struct FailureCase {
     const char* label;
     QString name;
@@ -288,6 +308,10 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
         {"regular file", plainFile, "is not a serial port"},
         {"directory", dir.path(), "cannot be opened"},
         {"blank name", " \t", "No port is named"},
+        {"file name too long", dir.filePath(QString(300, u'n')), "too long for the system"},
+        {"path too long", dir.filePath(QString(300, u'd') + "/ttyS0"), "too long for the system"},
+        {"long name in a folder that does not exist", "/nonexistent/" + QString(300, u'd'),
+         "There is no serial port /nonexistent/"},
     };
     if (::geteuid() != 0)
         cases.push_back({"no permission", lockedFile, "dialout group"});

@@ -10,15 +10,27 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+// A widget's tooltip as the user reads it: without markup and without the
+// invisible places where its lines may break.
+inline QString PlainToolTip(const QWidget& widget)
+{
+    QTextDocument document;
+    document.setHtml(widget.toolTip());
+    return document.toPlainText().remove(QChar(0x200B));
+}
 
 template <class Window = Tfrm_mset>
 class WindowFixture : public ::testing::Test {
@@ -67,6 +79,20 @@ bool WaitUntil(Predicate done, int ms = 5000)
         loop.exec();
     }
     return true;
+}
+
+// Types the name where the dialog has its focus, its file name box, and
+// confirms it.
+inline void TypeFileName(QFileDialog& dialog, const QString& file)
+{
+    auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
+    ASSERT_NE(box, nullptr);
+    box->setText(file);
+    static_cast<QDialog&>(dialog).accept();  // public there
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << file.toStdString();
+        dialog.reject();
+    }
 }
 
 // Runs `act` on the modal widget of type T once it is up (a file dialog or a

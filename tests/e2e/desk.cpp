@@ -34,13 +34,16 @@ bool SimulatedDesk::Ready() const
     return unit_->PrintedPath() == link_;
 }
 
-TransferEnding SimulatedDesk::Run(Tfrm_mset& window, const char* button, milliseconds timeout)
+TransferEnding SimulatedDesk::Run(Tfrm_mset& window, const char* button, milliseconds timeout,
+                                  std::function<void()> whileBoxShows)
 {
     // Shared with the watch, which may outlive this call when no box comes.
     const auto ending = std::make_shared<TransferEnding>();
     WhenModal<QMessageBox>(
-        [ending](QMessageBox* box) {
+        [ending, whileBoxShows](QMessageBox* box) {
             ending->shownAt = Clock::now();
+            if (whileBoxShows)
+                whileBoxShows();
             ending->message = box->text().toStdString();
             box->button(QMessageBox::Ok)->click();
         },
@@ -52,6 +55,11 @@ TransferEnding SimulatedDesk::Run(Tfrm_mset& window, const char* button, millise
     if (WaitUntil([&] { return !ending->message.empty(); }, static_cast<int>(timeout.count())))
         WaitUntil([&] { return !port->isOpen(); }, CloseWaitMs);
     return *ending;
+}
+
+void SimulatedDesk::SwitchOn() const
+{
+    unit_->Signal(SIGUSR1);
 }
 
 void SimulatedDesk::StopUnit()

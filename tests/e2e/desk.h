@@ -6,6 +6,7 @@
 #include "sim_client.h"
 #include "sim_log.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,13 @@ public:
     const std::string& Link() const { return link_; }
 
     // Points the window's "Com Port" at the unit, clicks `button` and runs
-    // the event loop until a message box shows, presses its OK, then waits
-    // for the port to close.
-    TransferEnding Run(Tfrm_mset& window, const char* button, milliseconds timeout);
+    // the event loop until a message box shows, calls `whileBoxShows` (when
+    // given), presses the box's OK, then waits for the port to close.
+    TransferEnding Run(Tfrm_mset& window, const char* button, milliseconds timeout,
+                       std::function<void()> whileBoxShows = {});
 
+    // Presses the unit's "on" button (for --switch-on=signal).
+    void SwitchOn() const;
     // Stops the unit: from here on its memory file and its log are complete.
     void StopUnit();
     Bytes Memory() const;

@@ -10,6 +10,7 @@
 #include "window_fixture.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,28 @@ constexpr long long GiveUpMax = 9'500'000;
 
 enum class Direction { Download, Upload };
 
+int Requests(Direction direction)
+{
+    return direction == Direction::Download ? ::DownloadRequests : ::UploadRequests;
+}
+
+const char* Success(Direction direction)
+{
+    return direction == Direction::Download ? MessageDownloadSuccess : MessageUploadSuccess;
+}
+
+bool ProgressShown(const Tfrm_mset& form)
+{
+    const auto* bar = form.findChild<QProgressBar*>(QStringLiteral("MYSbar_progress"));
+    return bar && bar->isVisible();
+}
+
+// The progress bar's value while it is shown, else -1.
+int ProgressDone(const Tfrm_mset& form)
+{
+    return ProgressShown(form) ? form.findChild<QProgressBar*>(QStringLiteral("MYSbar_progress"))->value() : -1;
+}
+
 class WindowE2E : public WindowFixture<> {
 protected:
     // Starts the unit with `options`. Its memory holds settings other than
@@ -43,10 +66,14 @@ protected:
         ASSERT_TRUE(desk->Ready());
     }
 
-    TransferEnding Run(Tfrm_mset& form, Direction direction, milliseconds timeout = TransferWait)
+    TransferEnding Run(Tfrm_mset& form, Direction direction, milliseconds timeout = TransferWait,
+                       std::function<void()> whileBoxShows = {})
     {
-        return desk->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout);
+        return desk->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout,
+                         std::move(whileBoxShows));
     }
+
+    QLabel* Panel() const { return window->findChild<TMYStatusBar*>()->messagePanel(); }
 
     // As the window is left after a success or a give-up.
     void ExpectIdle(Tfrm_mset& form)
@@ -57,6 +84,7 @@ protected:
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_tb"))->isActive());
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_cf"))->isActive());
         EXPECT_TRUE(form.findChild<TMYStatusBar*>()->messagePanel()->text().isEmpty());
+        EXPECT_FALSE(ProgressShown(form));
     }
 
     const FakeForm changed = ChangedForm();
@@ -84,6 +112,74 @@ TEST_F(WindowE2E, FieldsDownloadedFromOneWindowComeBackIntoAFreshOne)
 
     desk->StopUnit();
     EXPECT_EQ(desk->Memory(), Transferred(ImageOf(changed)));
+}
+
+// Paced at the line's speed, each request acknowledged shows as it comes.
+TEST_F(WindowE2E, ProgressClimbsRequestByRequest)
+{
+    StartUnit({"--paced"}, changed);
+    for (const Direction direction : {Direction::Download, Direction::Upload}) {
+        SCOPED_TRACE(Success(direction));
+        std::vector<int> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const int done = ProgressDone(*window);
+            if (done >= 0 && (seen.empty() || seen.back() != done))
+                seen.push_back(done);
+        });
+        watch.start(1);
+        EXPECT_EQ(Run(*window, direction).message, Success(direction));
+        watch.stop();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.back(), Requests(direction));
+        EXPECT_GE(seen.size(), std::size_t(Requests(direction) / 2));
+        EXPECT_FALSE(ProgressShown(*window));
+    }
+}
+
+TEST_F(WindowE2E, WhileTheUnitIsOffTheTooltipSaysHowLongItWaited)
+{
+    StartUnit({"--switch-on=signal"}, fresh);
+    QString tip, status;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!tip.isEmpty() || !PlainToolTip(*Panel()).startsWith("Waiting for the unit for 1 s"))
+            return;
+        tip = PlainToolTip(*Panel());
+        status = Panel()->text();
+        desk->SwitchOn();
+    });
+    watch.start(5);
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_EQ(tip, QStringLiteral("Waiting for the unit for 1 s. Press its \"on\" button."));
+    EXPECT_EQ(status, QStringLiteral("Connecting device...."));
+    EXPECT_TRUE(Panel()->toolTip().isEmpty());
+}
+
+// After a successful transfer nothing is asked before the fields are left:
+// they are what the unit holds.
+TEST_F(WindowE2E, SuccessfulTransfersLeaveNoUnsavedEdits)
+{
+    StartUnit({}, changed);
+    EXPECT_EQ(Run(*window, Direction::Upload).message, MessageUploadSuccess);
+    ExpectFields(*window, changed);
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    for (const MapField& field : MemoryMap)
+        window->setText(field.control, fresh.text(field.control));
+    EXPECT_TRUE(window->HasUnsavedEdits());
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_FALSE(window->HasUnsavedEdits());
+
+    // An edit made once the download has started does not reach the unit;
+    // the single shot runs in the first turn of the event loop after the click.
+    QTimer::singleShot(0, window.get(), [this] { window->setText("edt_m1", "Endret underveis"); });
+    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_EQ(window->text("edt_m1"), "Endret underveis");
+    EXPECT_TRUE(window->HasUnsavedEdits());
+    desk->StopUnit();
+    EXPECT_EQ(desk->Memory(), Transferred(ImageOf(fresh)));
 }
 
 // How the request that a fault hits goes out.
@@ -156,11 +252,23 @@ TEST_P(WindowE2EFault, EndsAsTheProtocolSays)
     const FaultCase& c = GetParam();
     StartUnit(c.faults, changed);
     const bool givesUp = c.resend == Resend::GiveUp;
-    const TransferEnding ending = Run(*window, c.direction, givesUp ? GiveUpWait : TransferWait);
-    const char* success =
-        c.direction == Direction::Download ? MessageDownloadSuccess : MessageUploadSuccess;
-    EXPECT_EQ(ending.message, givesUp ? MessageOverTime : success);
+    int doneUnderTheBox = -1;
+    QString tipUnderTheBox;
+    const TransferEnding ending = Run(*window, c.direction, givesUp ? GiveUpWait : TransferWait, [&] {
+        doneUnderTheBox = ProgressDone(*window);
+        tipUnderTheBox = PlainToolTip(*Panel());
+    });
+    EXPECT_EQ(ending.message, givesUp ? MessageOverTime : Success(c.direction));
     ExpectIdle(*window);
+    if (givesUp) {
+        EXPECT_EQ(doneUnderTheBox, -1);
+        const QString acknowledged =
+            QStringLiteral("acknowledged %1 of the %2 requests").arg(c.request - 1).arg(Requests(c.direction));
+        EXPECT_TRUE(tipUnderTheBox.contains(acknowledged)) << tipUnderTheBox.toStdString();
+        EXPECT_EQ(tipUnderTheBox.contains("repeat the download"), c.direction == Direction::Download);
+    } else {
+        EXPECT_EQ(doneUnderTheBox, Requests(c.direction));
+    }
     desk->StopUnit();
     ExpectOutcome(!givesUp);
 

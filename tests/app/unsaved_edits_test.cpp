@@ -1,0 +1,213 @@
+// The question before unsaved edits are lost: closing the window, "Laste inn
+// profil " and "Lese Innstillinger" ask it when the setting fields differ
+// from the last profile saved or loaded or the last successful transfer.
+#include "memory_map.h"
+#include "window_fixture.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A port that cannot be opened: an upload start shows "Com Is Error".
+constexpr const char* NoPort = "/nonexistent/kv73-port";
+
+// What a user does that would lose the edits, and how to tell that it went on.
+struct LosingAction {
+    const char* name;
+    std::function<void(Tfrm_mset&)> act;
+    std::function<bool(const Tfrm_mset&)> wentOn;
+};
+
+std::vector<LosingAction> LosingActions(const bool& dialogShown)
+{
+    const auto click = [](const char* button) {
+        return [button](Tfrm_mset& w) { w.findChild<QPushButton*>(QLatin1String(button))->click(); };
+    };
+    return {
+        {"Laste inn profil", click("btn_read"), [&dialogShown](const Tfrm_mset&) { return dialogShown; }},
+        {"Lese Innstillinger", click("btn_load"),
+         [](const Tfrm_mset& w) { return w.findChild<TMYStatusBar*>()->messagePanel()->text() == "Com Is Error"; }},
+        {"close", [](Tfrm_mset& w) { w.close(); }, [](const Tfrm_mset& w) { return !w.isVisible(); }},
+    };
+}
+
+// The question as it was asked.
+struct Asked {
+    bool shown = false;
+    QString caption, text;
+    QStringList buttons;
+};
+
+// Acts on each modal dialog that comes up while `active` holds. Unlike
+// WhenModal, it expects none in particular: an action may open none.
+void OnEveryModal(std::shared_ptr<bool> active, std::function<void(QDialog*)> act)
+{
+    QTimer::singleShot(10, [active, act] {
+        if (!*active)
+            return;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            act(modal);
+        OnEveryModal(active, act);
+    });
+}
+
+class UnsavedEditsTest : public WindowFixture<> {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        window->setText("cbox_com", NoPort);
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // Runs `action`, answers the question, if it comes, with `answer` and
+    // cancels a file dialog that opens. Returns what was asked.
+    Asked Run(const LosingAction& action, QMessageBox::StandardButton answer)
+    {
+        Asked asked;
+        dialogShown = false;
+        const auto active = std::make_shared<bool>(true);
+        OnEveryModal(active, [this, &asked, answer](QDialog* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                dialogShown = true;
+                modal->reject();
+                return;
+            }
+            asked = {true, box->windowTitle(), box->text(), {}};
+            for (QAbstractButton* button : box->buttons())
+                asked.buttons << button->text();
+            box->button(answer)->click();
+        });
+        window->show();
+        action.act(*window);
+        *active = false;
+        return asked;
+    }
+
+    std::map<std::string, std::string> Fields() const
+    {
+        std::map<std::string, std::string> fields{{"cbox_com", window->text("cbox_com")}};
+        for (const MapField& field : MemoryMap)
+            fields[std::string(field.control)] = window->text(field.control);
+        return fields;
+    }
+
+    void TypeInto(const char* control, const char* text)
+    {
+        Edit(control)->setFocus();
+        QTest::keyClicks(Edit(control), text);
+    }
+
+    QTemporaryDir dir;
+    bool dialogShown = false;
+};
+
+TEST_F(UnsavedEditsTest, CancelKeepsEveryFieldAndDoesNothingElse)
+{
+    TypeInto("edt_m1", " nå");
+    TypeInto("edt_own", "+47");
+    const auto before = Fields();
+    for (const LosingAction& action : LosingActions(dialogShown)) {
+        SCOPED_TRACE(action.name);
+        const Asked asked = Run(action, QMessageBox::Cancel);
+        ASSERT_TRUE(asked.shown);
+        EXPECT_EQ(asked.caption, QStringLiteral("Information"));
+        EXPECT_EQ(asked.text, QStringLiteral("The settings have changes that are not saved or written to the "
+                                             "unit. Discard them?"));
+        EXPECT_EQ(asked.buttons.size(), 2);
+        EXPECT_TRUE(asked.buttons.contains(QStringLiteral("Discard")));
+        EXPECT_TRUE(asked.buttons.contains(QStringLiteral("Cancel")));
+
+        EXPECT_FALSE(action.wentOn(*window));
+        EXPECT_FALSE(dialogShown);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Fields(), before);
+        EXPECT_TRUE(MessagePanel()->text().isEmpty());
+        EXPECT_FALSE(Timer("timer_tb")->isActive());
+        EXPECT_TRUE(window->HasUnsavedEdits());
+    }
+}
+
+TEST_F(UnsavedEditsTest, DiscardGoesOn)
+{
+    for (const LosingAction& action : LosingActions(dialogShown)) {
+        SCOPED_TRACE(action.name);
+        TypeInto("edt_h2", "#");
+        EXPECT_TRUE(Run(action, QMessageBox::Discard).shown);
+        EXPECT_TRUE(action.wentOn(*window));
+    }
+}
+
+// Each way of settling the edits, after which nothing is asked.
+TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
+{
+    const auto save = [](Tfrm_mset& w, const QString& file) {
+        WhenModal<QFileDialog>([file](QFileDialog* dialog) { TypeFileName(*dialog, file); });
+        w.findChild<QPushButton*>("btn_save")->click();
+    };
+    const QString file = dir.filePath("settled.sf");
+    const std::vector<std::pair<const char*, std::function<void()>>> settlings = {
+        {"fresh window", [] {}},
+        {"typed and deleted again", [&] {
+             TypeInto("edt_m2", "x");
+             QTest::keyClick(Edit("edt_m2"), Qt::Key_Backspace);
+         }},
+        {"saved", [&] {
+             TypeInto("edt_r1", "!");
+             save(*window, file);
+             ASSERT_TRUE(QFile::exists(file));
+         }},
+        {"loaded", [&] {
+             TypeInto("edt_r2", "?");
+             WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
+             WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeFileName(*dialog, file); }, 600);
+             Find<QPushButton>("btn_read")->click();
+         }},
+        {"filled by an upload", [&] {
+             TypeInto("edt_d1", "...");
+             window->setText("edt_d2", "Fra enheten");
+             window->Report({TransferReport::Kind::Succeeded, false, 28, 28, 0});
+         }},
+        {"sent by a download", [&] {
+             TypeInto("edt_d3", "...");
+             window->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
+             window->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
+         }},
+    };
+    for (const auto& [name, settle] : settlings) {
+        SCOPED_TRACE(name);
+        window->show();
+        settle();
+        EXPECT_FALSE(window->HasUnsavedEdits());
+        for (const LosingAction& action : LosingActions(dialogShown)) {
+            SCOPED_TRACE(action.name);
+            EXPECT_FALSE(Run(action, QMessageBox::Cancel).shown);
+            EXPECT_TRUE(action.wentOn(*window));
+        }
+    }
+}
+
+// A download sends the fields as they were when it started.
+TEST_F(UnsavedEditsTest, EditsMadeDuringADownloadStayUnsaved)
+{
+    window->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
+    TypeInto("edt_call2", "5");
+    window->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
+    EXPECT_TRUE(window->HasUnsavedEdits());
+
+    // An upload that did not end leaves the edits as they were.
+    window->Report({TransferReport::Kind::Connecting, false, 0, 28, 0});
+    window->Report({TransferReport::Kind::GaveUp, false, 4, 28, 0});
+    EXPECT_TRUE(window->HasUnsavedEdits());
+}
+
+} // namespace
