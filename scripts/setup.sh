@@ -9,13 +9,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
-<<<<<<< HEAD
-  xvfb xauth fonts-liberation
-  dpkg-dev file desktop-file-utils shared-mime-info
-=======
   xvfb xauth
   fonts-liberation  # Liberation Sans Narrow, the window's face (fonts-liberation2 lacks it)
->>>>>>> fonts
+  dpkg-dev file desktop-file-utils shared-mime-info
 )
 
 install_missing_packages() {
