@@ -1,8 +1,8 @@
 // Any bytes as an INI document, and keys written into it, in memory and
 // through the file layer. Invariants:
-// - reading never crashes or hangs, and one read of many keys gives what a
-//   read of each gives; a missing key gives the default without its
-//   trailing blanks;
+// - reading never crashes or hangs, one read of many keys gives what a read
+//   of each gives, and each agrees with a reader of the rules written here;
+//   a missing key gives the default without its trailing blanks;
 // - a write is refused exactly when its key would not read back (a line
 //   break, "]" in the section, "=" in the key, blanks around a name, a key
 //   line that would read as a header), and a refused write changes nothing;
@@ -22,6 +22,7 @@
 #include "profile.h"
 #include "windows1252.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,6 +86,41 @@ std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
     return keys;
 }
 
+// A key's value as the rules of IniDocument's header give it, found by a
+// reader written here: lines end in CR LF, LF or a lone CR; a header's first
+// non-blank byte is "[" and it holds a "]"; any other line with a "=" is a
+// key; names compare trimmed and in any ASCII letter case, and only the first
+// occurrence of a section, and of a key within it, counts.
+std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wanted)
+{
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+    const auto calls = [&](std::string_view text) { return utf8 ? Utf8ToCp1252(text) : std::string(text); };
+    std::vector<std::string> sectionsSeen;
+    bool inWanted = false;
+    std::size_t at = utf8 ? 3 : 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string_view left = Trimmed(line);
+        if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
+            const std::string name = Lower(calls(Trimmed(left.substr(1, left.find(']') - 1))));
+            const bool seen = std::find(sectionsSeen.begin(), sectionsSeen.end(), name) != sectionsSeen.end();
+            sectionsSeen.push_back(name);
+            inWanted = !seen && name == Lower(wanted.section);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inWanted || equals == std::string_view::npos)
+            continue;
+        if (Lower(calls(Trimmed(line.substr(0, equals)))) == Lower(wanted.key))
+            return calls(fuzz::AsRead(line.substr(equals + 1)));
+    }
+    return std::nullopt;
+}
+
 bool Refused(const Item& item)
 {
     const auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
@@ -111,7 +147,11 @@ std::vector<IniValue> ReadAll(const IniDocument& document, const std::vector<Key
     FUZZ_CHECK(values.size() == keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         FUZZ_CHECK(values[i].text == document.read(keys[i].section, keys[i].key, Default));
-        FUZZ_CHECK(values[i].present || values[i].text == DefaultAsRead);
+        const std::optional<std::string> expected = ReferenceRead(document.bytes(), keys[i]);
+        FUZZ_CHECK_DETAIL(values[i].present == expected.has_value()
+                              && values[i].text == expected.value_or(std::string(DefaultAsRead)),
+                          "key [" + keys[i].section + "] " + keys[i].key + ": \"" + values[i].text + "\", document "
+                              + fuzz::Hex(document.bytes()));
     }
     return values;
 }

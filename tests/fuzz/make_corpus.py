@@ -75,13 +75,13 @@ def answer(status=0, split=0):
 
 
 def reply(code_choice, status=0, address=0, length=None, pattern=0, split=0):
-    """A block address choice below 0xE0, else a 16-bit address; the usual
+    """A block address choice below 0xA0, else a 16-bit address; the usual
     length, else a length below 256."""
     out = [REPLY, code_choice]
     if code_choice >= 0xF0:
         out.append(code_choice & 0x0F)
     out.append(status)
-    out += [address] if address < 0xE0 else [0xE0, address >> 8, address & 0xFF]
+    out += [address] if address < 0xA0 else [0xE0, address >> 8, address & 0xFF]
     out += [0] if length is None else [0x80, length]
     return out + [pattern, split]
 
@@ -94,6 +94,8 @@ write("transfer_engine", "full_upload", full_upload)
 write("transfer_engine", "download_then_upload", full_download + full_upload)
 write("transfer_engine", "download_split_replies",
       [DOWNLOAD] + tick(BEACON) + answer(split=3) + answer(split=1) * 35 + [0] + tick(CLOSE))
+write("transfer_engine", "download_reply_off_the_block",
+      [DOWNLOAD] + connect + answer() * 33 + [ANSWER, 0xC0, 72, 0] + answer() * 2 + [0])
 write("transfer_engine", "download_refused_write",
       [DOWNLOAD] + connect + answer() + answer(status=0xE0) + answer() * 3)
 write("transfer_engine", "download_gives_up",
@@ -150,7 +152,7 @@ write("profile", "quotes_and_clamps",
 # --- conversions: the part, then its input -------------------------------------
 
 NUMBERS = [b"24", b"  7", b"+5", b"-1", b"$1F", b"x10", b"0X1f", b"-$10", b"2147483647",
-           b"-2147483648", b"2147483648", b"0x", b"12a", b"\t1", b""]
+           b"-2147483648", b"2147483648", b"-2147483649", b"0x", b"12a", b"\t1", b""]
 for i, number in enumerate(NUMBERS):
     write("conversions", f"number_{i:02}", b"\x00" + number)
 form = []

@@ -191,16 +191,27 @@ void FuzzHost::Tick()
     }
 }
 
-// Any reply: mostly the four reply codes, accepted, at block addresses of the
-// transferred area and a little past it, with their usual lengths.
+// A block address of the transferred area or a little past it, or one near
+// such a block, or any.
+std::uint16_t FuzzAddress(fuzz::Input& input)
+{
+    const std::uint8_t a = input.u8();
+    const int block = a % 32 * BlockSize;
+    if (a < 0xA0)
+        return static_cast<std::uint16_t>(block);
+    if (a < 0xE0)
+        return static_cast<std::uint16_t>(block + static_cast<std::int8_t>(input.u8()));
+    return input.u16();
+}
+
+// Any reply: mostly the four reply codes, accepted, with their usual lengths.
 void FuzzHost::Reply()
 {
     const std::uint8_t c = input_.u8();
     const std::uint8_t command = c < 0xF0 ? ReplyCodes[c % ReplyCodes.size()] : input_.u8();
     const std::uint8_t s = input_.u8();
     const std::uint8_t status = s < 0xC0 ? STATUS_ACCEPTED : static_cast<std::uint8_t>(s - 0xC0);
-    const std::uint8_t a = input_.u8();
-    const std::uint16_t address = a < 0xE0 ? static_cast<std::uint16_t>(a % 32 * BlockSize) : input_.u16();
+    const std::uint16_t address = FuzzAddress(input_);
     const std::uint8_t l = input_.u8();
     const std::size_t length = l < 0x80 ? (command == RSP_READ_BLOCK ? BlockSize : 1) : input_.u8();
     const std::uint8_t pattern = input_.u8();
@@ -210,8 +221,8 @@ void FuzzHost::Reply()
     Deliver(EncodeFrame(command, address, data));
 }
 
-// The reply a unit gives to the last request it received, accepted unless
-// the input says otherwise.
+// The reply a unit gives to the last request it received: accepted, or
+// accepted for an address a little off, or refused, as the input says.
 void FuzzHost::Answer()
 {
     const std::uint8_t m = input_.u8();
@@ -219,17 +230,19 @@ void FuzzHost::Answer()
         return;
     const FrameRecord& request = *lastRequest_;
     const std::uint8_t status = m < 0xE0 ? STATUS_ACCEPTED : static_cast<std::uint8_t>(m & 2);
+    const int offset = m >= 0xC0 && m < 0xE0 ? static_cast<std::int8_t>(input_.u8()) : 0;
+    const auto address = static_cast<std::uint16_t>(request.address + offset);
     switch (request.command) {
     case CMD_CONNECT:
     case CMD_PREPARE_PAGE:
     case CMD_WRITE_BLOCK:
-        Deliver(EncodeFrame(static_cast<std::uint8_t>(request.command + 1), request.address, {&status, 1}));
+        Deliver(EncodeFrame(static_cast<std::uint8_t>(request.command + 1), address, {&status, 1}));
         break;
     case CMD_READ_BLOCK: {
         Bytes data(BlockSize);
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<std::uint8_t>(request.address / BlockSize * 7 + i + m);
-        Deliver(EncodeFrame(RSP_READ_BLOCK, request.address, data));
+        Deliver(EncodeFrame(RSP_READ_BLOCK, address, data));
         break;
     }
     default:
