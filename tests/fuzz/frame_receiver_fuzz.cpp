@@ -105,8 +105,10 @@ void CheckEndedFrame(const std::string& stream, std::size_t at, const Expected& 
     }
 }
 
-// Feeds the whole stream to one receiver and checks every byte.
-FrameReceiver CheckByteByByte(const std::string& stream, const std::vector<Expected>& expected)
+// Feeds the whole stream to one receiver and checks every byte; `results`
+// gets what each byte did.
+FrameReceiver CheckByteByByte(const std::string& stream, const std::vector<Expected>& expected,
+                              std::vector<FeedResult>& results)
 {
     FrameReceiver receiver;
     long bad = 0;
@@ -115,7 +117,7 @@ FrameReceiver CheckByteByByte(const std::string& stream, const std::vector<Expec
     std::size_t frameStart = 0;
     for (std::size_t i = 0; i < stream.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(stream[i]);
-        const FeedResult result = receiver.Feed(b);
+        const FeedResult& result = results.emplace_back(receiver.Feed(b));
         const std::string where = Describe(i, result.outcome);
         FUZZ_CHECK_DETAIL(result.outcome == expected[i].outcome,
                           where + ", expected " + std::to_string(static_cast<int>(expected[i].outcome)));
@@ -189,7 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stream = input.rest();
 
     const std::vector<Expected> expected = ParseStream(stream);
-    const FrameReceiver whole = CheckByteByByte(stream, expected);
+    std::vector<FeedResult> results;
+    results.reserve(stream.size());
+    const FrameReceiver whole = CheckByteByByte(stream, expected, results);
 
     // Outcomes and frames again, chunk by chunk on copies of the receiver.
     FrameReceiver current;
@@ -198,7 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FrameReceiver next = current;
         for (const char c : chunk) {
             const FeedResult result = next.Feed(static_cast<std::uint8_t>(c));
-            FUZZ_CHECK_DETAIL(result.outcome == expected[at].outcome, Describe(at, result.outcome));
+            FUZZ_CHECK_DETAIL(result.outcome == results[at].outcome, Describe(at, result.outcome));
+            FUZZ_CHECK_DETAIL(result.frame.has_value() == results[at].frame.has_value(), Describe(at, result.outcome));
+            if (result.frame)
+                FUZZ_CHECK_DETAIL(SameFrame(*result.frame, *results[at].frame), Describe(at, result.outcome));
             ++at;
         }
         current = next;
