@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation  # Liberation Sans Narrow, the window's face (fonts-liberation2 lacks it)
   dpkg-dev file desktop-file-utils shared-mime-info
+  clang libclang-rt-dev  # the sanitizer build and libFuzzer (sanitize.sh, fuzz.sh)
 )
 
 install_missing_packages() {
@@ -27,12 +28,29 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds the given targets, or everything, in the given build folder.
+build_in() {
+  local build=$1 targets=()
+  shift
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$build" -j"$(nproc)" "${targets[@]}"
+}
+
 # Builds the given targets, or everything.
 build_project() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  local targets=()
-  for t in "$@"; do targets+=(--target "$t"); done
-  cmake --build "$BUILD" -j"$(nproc)" "${targets[@]}"
+  build_in "$BUILD" "$@"
+}
+
+# build-sanitize/: Clang with the sanitizers, warnings as errors and the fuzz
+# targets. Optimised a little and with line tables only: the tests run
+# faster, it compiles in half the time of -O2 -g, and reports still name
+# files and lines.
+SANITIZE_BUILD="$ROOT/build-sanitize"
+configure_sanitize_build() {
+  cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+    -DKV73_SANITIZE=ON -DKV73_WERROR=ON -DKV73_FUZZ=ON >/dev/null
 }
 
 install_missing_packages

@@ -79,7 +79,7 @@ void MeasureLaunch(const QString& self)
         while (child.waitForReadyRead(10000)) {
             const QByteArray line = child.readLine().trimmed();
             if (line == "shown")
-                shownMs.push_back(clock.nsecsElapsed() / 1e6);
+                shownMs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
             else if (line.startsWith("rss "))
                 rssMiB.push_back(line.mid(4).toDouble() / 1024.0);
             if (rssMiB.size() > static_cast<std::size_t>(i))
@@ -127,7 +127,7 @@ void MeasureChunk(int argc, char* argv[])
         QElapsedTimer clock;
         clock.start();
         emit port->chunkReceived(chunk);
-        us.push_back(clock.nsecsElapsed() / 1e3);
+        us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e3);
     }
     std::sort(us.begin(), us.end());
     std::printf("one %d-byte chunk through the engine (%s): median %.0f us, 99th percentile %.0f us, "

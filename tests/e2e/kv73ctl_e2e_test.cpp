@@ -160,6 +160,11 @@ void PrintTo(const FaultCase& c, std::ostream* out)
     *out << c.name;
 }
 
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    return info.param.name;
+}
+
 class CtlFault : public CtlTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(CtlFault, EndsWithTheRightExitStatus)
@@ -190,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
         FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of 35"},
         FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    FaultName);
 
 TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
 {

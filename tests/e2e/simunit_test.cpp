@@ -236,8 +236,12 @@ TEST_P(SimUnitExit, SavesItsMemoryAndRemovesItsLink)
     EXPECT_EQ(ReadFile(file), Bytes(TransferEnd, 0xFF));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SimUnitExit, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+std::string SignalName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SimUnitExit, ::testing::Values(SIGINT, SIGTERM), SignalName);
 
 // A fault on request 2, seen through three prepare-page requests and, after a
 // new connect, the same numbers again: the fault changes only the reply to
@@ -249,6 +253,11 @@ struct FaultCase {
 };
 
 class SimUnitFault : public SimUnitTest, public ::testing::WithParamInterface<FaultCase> {};
+
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    return info.param.name;
+}
 
 TEST_P(SimUnitFault, ChangesOnlyTheReplyToItsRequestOnce)
 {
@@ -278,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Combined",
                   {"--bad-checksum=2", "--stray=2:AA", "--split=2:5", "--delay=2:5"},
                   {0xAA, 0x0B, 0x06, 0x01, 0x02, 0x00, 0x01, 0xF0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    FaultName);
 
 TEST_F(SimUnitTest, DefaultStrayBytesLeaveTheReplyIntact)
 {

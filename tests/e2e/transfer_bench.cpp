@@ -33,8 +33,8 @@ struct TransferFigures {
     long long end = 0;    // µs: the last reply's last byte
     std::vector<long long> turnarounds;  // µs
 
-    double TotalSeconds() const { return (end - start) / 1e6; }
-    double WireSeconds() const { return bytes * BitsPerByte / Baud; }
+    double TotalSeconds() const { return static_cast<double>(end - start) / 1e6; }
+    double WireSeconds() const { return static_cast<double>(bytes) * BitsPerByte / Baud; }
     double Ratio() const { return TotalSeconds() / WireSeconds(); }
 };
 
@@ -79,8 +79,8 @@ double PercentileMs(std::vector<long long> values, double fraction)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * values.size()));
-    return values[std::max<std::size_t>(rank, 1) - 1] / 1e3;
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+    return static_cast<double>(values[std::max<std::size_t>(rank, 1) - 1]) / 1e3;
 }
 
 void Print(const std::vector<TransferFigures>& transfers)

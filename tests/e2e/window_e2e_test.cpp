@@ -204,6 +204,11 @@ void PrintTo(const FaultCase& c, std::ostream* out)
     *out << c.name;
 }
 
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    return info.param.name;
+}
+
 class WindowE2EFault : public WindowE2E, public ::testing::WithParamInterface<FaultCase> {
 protected:
     // The requests the unit should have received.
@@ -334,6 +339,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UploadConnectRefused", Direction::Upload, {"--connect-status=1:0"}, 0,
                   Resend::None, 2},
         FaultCase{"UploadSilentUnit", Direction::Upload, {"--stop-after=10"}, 11, Resend::GiveUp}),
-    [](const auto& info) { return std::string(info.param.name); });
+    FaultName);
 
 } // namespace

@@ -107,7 +107,8 @@ int main()
             if (const auto error = SaveProfile(file, changed))
                 std::fprintf(stderr, "save failed: %s\n", error->c_str());
         });
-        std::printf("%-16s %8.1f %10.1f %10.1f\n", kind.name, bytes.size() / 1048576.0, load, save);
+        std::printf("%-16s %8.1f %10.1f %10.1f\n", kind.name, static_cast<double>(bytes.size()) / 1048576.0, load,
+                    save);
     }
     std::filesystem::remove_all(folder);
     return EXIT_SUCCESS;

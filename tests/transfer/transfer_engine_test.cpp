@@ -250,7 +250,7 @@ TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
     }
     EXPECT_FALSE(host.Running(Timer::Resend));
 
-    for (std::uint8_t status : {0, 2})
+    for (const std::uint8_t status : {std::uint8_t{0}, std::uint8_t{2}})
         Reply(StatusReply(RSP_CONNECT, 0, status));
     EXPECT_TRUE(host.Running(Timer::Beacon));
     EXPECT_EQ(Written(), 3u);

@@ -1,0 +1,319 @@
+// Any bytes as an INI document, and keys written into it, in memory and
+// through the file layer. Invariants:
+// - reading never crashes or hangs, one read of many keys gives what a read
+//   of each gives, and each agrees with a reader of the rules written here;
+//   a missing key gives the default without its trailing blanks;
+// - a write is refused exactly when its key would not read back (a line
+//   break, "]" in the section, "=" in the key, blanks around a name, a key
+//   line that would read as a header), and a refused write changes nothing;
+// - after a write the key reads as the value does by the read rules (blanks
+//   at both ends dropped, then one pair of quotes), and every other key
+//   reads as before;
+// - writing the same key again changes nothing, and a write of several
+//   keys gives the bytes of writing them one after another;
+// - the same through EditIniFile and ReadIniString on a file, and through
+//   SaveProfile and ReadProfile: a saved field reads back by the read rules.
+
+#include "fuzz_support.h"
+#include "fuzz_files.h"
+
+#include "ini_document.h"
+#include "ini_file.h"
+#include "profile.h"
+#include "windows1252.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Key {
+    std::string section, key;
+};
+
+struct Item {
+    std::string section, key, value;
+    IniItem call() const { return {section, key, value}; }
+};
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return s;
+}
+
+bool SameKey(const Key& a, const Item& b)
+{
+    return Lower(a.section) == Lower(b.section) && Lower(a.key) == Lower(b.key);
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && fuzz::IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && fuzz::IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The keys that stand in a document under a header, found by a scan of its
+// lines written here, in the texts of the calls. It need not agree with the
+// document on every odd line: the keys only serve as names to read.
+std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
+{
+    std::vector<Key> keys;
+    std::optional<std::string> section;
+    const auto calls = [&](std::string_view name) { return utf8 ? Utf8ToCp1252(name) : std::string(name); };
+    std::size_t at = utf8 ? 3 : 0;
+    while (at < bytes.size() && keys.size() < 24) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string_view left = Trimmed(line);
+        if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
+            section = calls(Trimmed(left.substr(1, left.find(']') - 1)));
+            continue;
+        }
+        if (const std::size_t equals = line.find('='); section && equals != std::string_view::npos)
+            keys.push_back({*section, calls(Trimmed(line.substr(0, equals)))});
+    }
+    return keys;
+}
+
+// A key's value as the rules of IniDocument's header give it, found by a
+// reader written here: lines end in CR LF, LF or a lone CR; a header's first
+// non-blank byte is "[" and it holds a "]"; any other line with a "=" is a
+// key; names compare trimmed and in any ASCII letter case, and only the first
+// occurrence of a section, and of a key within it, counts.
+std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wanted)
+{
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
+    const auto calls = [&](std::string_view text) { return utf8 ? Utf8ToCp1252(text) : std::string(text); };
+    std::vector<std::string> sectionsSeen;
+    bool inWanted = false;
+    std::size_t at = utf8 ? 3 : 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view line = std::string_view(bytes).substr(at, end - at);
+        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string_view left = Trimmed(line);
+        if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
+            const std::string name = Lower(calls(Trimmed(left.substr(1, left.find(']') - 1))));
+            const bool seen = std::find(sectionsSeen.begin(), sectionsSeen.end(), name) != sectionsSeen.end();
+            sectionsSeen.push_back(name);
+            inWanted = !seen && name == Lower(wanted.section);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inWanted || equals == std::string_view::npos)
+            continue;
+        if (Lower(calls(Trimmed(line.substr(0, equals)))) == Lower(wanted.key))
+            return calls(fuzz::AsRead(line.substr(equals + 1)));
+    }
+    return std::nullopt;
+}
+
+bool Refused(const Item& item)
+{
+    const auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    const auto blankAround = [](const std::string& s) {
+        return !s.empty() && (fuzz::IsBlank(s.front()) || fuzz::IsBlank(s.back()));
+    };
+    const std::string line = item.key + "=" + item.value;
+    return hasBreak(item.section) || hasBreak(item.key) || hasBreak(item.value)
+           || item.section.find(']') != std::string::npos || blankAround(item.section)
+           || item.key.find('=') != std::string::npos || blankAround(item.key)
+           || (item.key.starts_with('[') && line.find(']') != std::string::npos);
+}
+
+constexpr std::string_view Default = "\x01" "default \t";
+constexpr std::string_view DefaultAsRead = "\x01" "default";
+
+// Every key's value, one read for all, checked against a read of each.
+std::vector<IniValue> ReadAll(const IniDocument& document, const std::vector<Key>& keys)
+{
+    std::vector<IniItem> items;
+    for (const Key& key : keys)
+        items.push_back({key.section, key.key, Default});
+    const std::vector<IniValue> values = document.read(items);
+    FUZZ_CHECK(values.size() == keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        FUZZ_CHECK(values[i].text == document.read(keys[i].section, keys[i].key, Default));
+        const std::optional<std::string> expected = ReferenceRead(document.bytes(), keys[i]);
+        FUZZ_CHECK_DETAIL(values[i].present == expected.has_value()
+                              && values[i].text == expected.value_or(std::string(DefaultAsRead)),
+                          "key [" + keys[i].section + "] " + keys[i].key + ": \"" + values[i].text + "\", document "
+                              + fuzz::Hex(document.bytes()));
+    }
+    return values;
+}
+
+Item TakeItem(fuzz::Input& input, const std::vector<Key>& keys)
+{
+    Item item;
+    const std::uint8_t from = input.u8();
+    if (from < 0xA0 && !keys.empty()) {
+        const Key& key = keys[from % keys.size()];
+        item.section = key.section;
+        item.key = key.key;
+    } else {
+        item.section = input.text(8);
+        item.key = input.text(8);
+    }
+    item.value = input.text(48);
+    return item;
+}
+
+// The file layer: the document in a file, the key written by EditIniFile.
+void CheckFile(const std::string& original, const Item& item, bool missing)
+{
+    const std::filesystem::path path = fuzz::Folder() / "document.ini";
+    const std::string name = path.string();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!missing)
+        fuzz::PutFile(path, original);
+
+    fuzz::NoSyncCalls calls;
+    const IniError error = EditIniFile(name, [&](IniDocument& document) -> IniError {
+        FUZZ_CHECK(document.bytes() == (missing ? std::string() : original));
+        if (!document.write(item.section, item.key, item.value))
+            return "refused";
+        return std::nullopt;
+    }, calls);
+    FUZZ_CHECK_DETAIL(error.has_value() == Refused(item), error.value_or(""));
+    if (error) {
+        FUZZ_CHECK(std::filesystem::exists(path) == !missing);
+        if (!missing)
+            FUZZ_CHECK(fuzz::FileBytes(path) == original);
+        return;
+    }
+    IniDocument written(missing ? std::string() : original);
+    FUZZ_CHECK(written.write(item.section, item.key, item.value));
+    FUZZ_CHECK(std::filesystem::exists(path));
+    FUZZ_CHECK(fuzz::FileBytes(path) == written.bytes());
+    FUZZ_CHECK(ReadIniString(name, item.section, item.key, Default) == fuzz::AsRead(item.value));
+}
+
+// A profile saved over the document with one field from the input: every
+// field reads back by the read rules, and the file reads as a document does.
+class Texts : public FormFields {
+public:
+    std::string text(std::string_view control) const override
+    {
+        const auto it = texts.find(std::string(control));
+        return it != texts.end() ? it->second : std::string();
+    }
+    void setText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
+    std::map<std::string, std::string> texts;
+};
+
+void CheckProfile(const std::string& original, std::size_t field, const std::string& value)
+{
+    const std::filesystem::path path = fuzz::Folder() / "profile.sf";
+    const std::string name = path.string();
+    fuzz::PutFile(path, original);
+
+    const ProfileRead before = ReadProfile(name);
+    FUZZ_CHECK(!before.error);
+    std::vector<IniItem> items;
+    for (const ProfileKey& key : ProfileKeys)
+        items.push_back({key.section, key.key, key.defaultValue});
+    const std::vector<IniValue> inMemory = IniDocument(original).read(items);
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        FUZZ_CHECK(before.values[i].text == inMemory[i].text);
+        FUZZ_CHECK(before.values[i].present == inMemory[i].present);
+    }
+
+    Texts form;
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
+        form.setText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
+    fuzz::NoSyncCalls calls;
+    const std::optional<std::string> error = SaveProfile(name, form, calls);
+    FUZZ_CHECK(error.has_value() == (value.find_first_of("\r\n") != std::string::npos));
+    if (error) {
+        FUZZ_CHECK(fuzz::FileBytes(path) == original);
+        return;
+    }
+    const ProfileRead after = ReadProfile(name);
+    FUZZ_CHECK(!after.error);
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        FUZZ_CHECK_DETAIL(after.values[i].present, std::string(ProfileKeys[i].key));
+        FUZZ_CHECK_DETAIL(after.values[i].text == fuzz::AsRead(form.text(ProfileKeys[i].control)),
+                          std::string(ProfileKeys[i].key));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const std::uint8_t flags = input.u8();
+    // The document is the input's tail, so that the items' parts come first.
+    const std::size_t itemBytes = input.u8();
+    fuzz::Input items(data + 2, std::min(itemBytes, input.left()));
+    input.bytes(itemBytes);
+    const std::string original = input.rest();
+
+    const IniDocument document(original);
+    std::vector<Key> keys = KeysIn(original, document.utf8());
+    const Item a = TakeItem(items, keys);
+    const Item b = TakeItem(items, keys);
+    const Item c{a.section, a.key, items.text(48)};
+    keys.push_back({a.section, a.key});
+    keys.push_back({b.section, b.key});
+    const std::vector<IniValue> before = ReadAll(document, keys);
+
+    // One key written.
+    IniDocument written = document;
+    const bool accepted = written.write(a.section, a.key, a.value);
+    FUZZ_CHECK(accepted == !Refused(a));
+    FUZZ_CHECK(written.utf8() == document.utf8());
+    if (!accepted) {
+        FUZZ_CHECK(written.bytes() == original && !written.changed());
+    } else {
+        FUZZ_CHECK_DETAIL(written.read(a.section, a.key, Default) == fuzz::AsRead(a.value),
+                          "document " + fuzz::Hex(written.bytes()));
+        const std::vector<IniValue> after = ReadAll(written, keys);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (SameKey(keys[i], a))
+                continue;
+            FUZZ_CHECK_DETAIL(after[i].text == before[i].text && after[i].present == before[i].present,
+                              "key [" + keys[i].section + "] " + keys[i].key + ", document "
+                                  + fuzz::Hex(written.bytes()));
+        }
+        IniDocument again = written;
+        FUZZ_CHECK(again.write(a.section, a.key, a.value));
+        FUZZ_CHECK(again.bytes() == written.bytes());
+    }
+
+    // Three keys in one write, the last over the first, against one by one.
+    const std::vector<IniItem> three = {a.call(), b.call(), c.call()};
+    IniDocument together = document;
+    const bool allAccepted = !Refused(a) && !Refused(b) && !Refused(c);
+    FUZZ_CHECK(together.write(three) == allAccepted);
+    if (allAccepted) {
+        IniDocument oneByOne = document;
+        for (const IniItem& item : three)
+            FUZZ_CHECK(oneByOne.write(item.section, item.key, item.text));
+        FUZZ_CHECK_DETAIL(together.bytes() == oneByOne.bytes(),
+                          fuzz::Hex(together.bytes()) + " against " + fuzz::Hex(oneByOne.bytes()));
+    } else {
+        FUZZ_CHECK(together.bytes() == original);
+    }
+
+    if (flags & 1)
+        CheckFile(original, a, (flags & 2) != 0);
+    if (flags & 4)
+        CheckProfile(original, flags / 8 % ProfileKeys.size(), a.value);
+    return 0;
+}
