@@ -3,6 +3,8 @@
 // sync per input would make it many times slower.
 #pragma once
 
+#include "blank.h"
+
 #include "ini_file.h"
 
 #include <cstdlib>
@@ -59,15 +61,12 @@ inline void PutFile(const std::filesystem::path& path, std::string_view bytes)
 // then without one pair of matching double or single quotes around it.
 inline bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return IsBlankByte(c);
 }
 
 inline std::string AsRead(std::string_view value)
 {
-    while (!value.empty() && IsBlank(value.front()))
-        value.remove_prefix(1);
-    while (!value.empty() && IsBlank(value.back()))
-        value.remove_suffix(1);
+    value = TrimBlanks(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);
