@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int WindowFontPixels = 11;

@@ -28,13 +28,13 @@ public:
     void setText(std::string_view control, const std::string& text) override;
 
     // TransferHost.
-    void SetLamp(Lamp lamp, LampColour colour) override;
-    LampColour LampState(Lamp lamp) const override;
+    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
+    kv73::LampColour LampState(kv73::Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
     // The progress bar in the message panel and the panel's tooltip while
     // the beacon waits for the unit and after a give-up.
-    void Report(const TransferReport& report) override;
+    void Report(const kv73::TransferReport& report) override;
 
     // Loads `file` as "Laste inn profil " does, and lets both profile dialogs
     // start from it, as if it had been confirmed in them.
@@ -68,7 +68,7 @@ private:
 
     QStringList SettingTexts() const;
 
-    LampShape& LampFor(Lamp lamp) const;
+    LampShape& LampFor(kv73::Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
 
     std::unique_ptr<Ui::Tfrm_mset> ui;

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+using namespace kv73;
+
 namespace {
 
 constexpr char16_t Backspace = 0x08;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+using namespace kv73;
+
 LampShape::LampShape(QWidget* parent)
     : QWidget(parent)
 {

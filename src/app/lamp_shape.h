@@ -15,13 +15,13 @@ class LampShape : public QWidget {
 public:
     explicit LampShape(QWidget* parent = nullptr);
 
-    LampColour colour() const { return colour_; }
-    void setColour(LampColour colour);
+    kv73::LampColour colour() const { return colour_; }
+    void setColour(kv73::LampColour colour);
     QColor brushColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    LampColour colour_ = LampColour::Red;
+    kv73::LampColour colour_ = kv73::LampColour::Red;
 };

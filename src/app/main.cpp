@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QIcon>
 
+using namespace kv73;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

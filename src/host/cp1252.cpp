@@ -4,6 +4,8 @@
 
 #include <QList>
 
+using namespace kv73;
+
 QString FromCp1252(std::string_view bytes)
 {
     QString text;

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int BeaconInterval = 200;

@@ -10,24 +10,24 @@
 
 #include <QTimer>
 
-class HostBase : public TransferHost {
+class HostBase : public kv73::TransferHost {
 public:
     // The timers ("timer_tb", "timer_cf", "timer_gb") and the port ("mycom")
     // become children of `owner`, which must outlive nothing of this object.
     explicit HostBase(QObject* owner);
 
-    TransferEngine& engine() { return engine_; }
-    const TransferEngine& engine() const { return engine_; }
+    kv73::TransferEngine& engine() { return engine_; }
+    const kv73::TransferEngine& engine() const { return engine_; }
 
     bool OpenComm(const std::string& name, std::string& reason) override;
     void CloseComm() override;
     void WriteComm(std::span<const std::uint8_t> bytes) override;
-    void StartTimer(Timer timer) override;
-    void StopTimer(Timer timer) override;
+    void StartTimer(kv73::Timer timer) override;
+    void StopTimer(kv73::Timer timer) override;
     void ProcessPendingEvents() override;
 
 protected:
-    QTimer& TimerFor(Timer timer);
+    QTimer& TimerFor(kv73::Timer timer);
 
     QTimer timer_tb;
     QTimer timer_cf;
@@ -35,5 +35,5 @@ protected:
     SerialPort mycom;
 
 private:
-    TransferEngine engine_{*this};
+    kv73::TransferEngine engine_{*this};
 };

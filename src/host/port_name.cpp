@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+using namespace kv73;
+
 namespace {
 
 QStringView Trimmed(QStringView text)

@@ -1,5 +1,7 @@
 #include "frame.h"
 
+namespace kv73 {
+
 void ResetFrame(FrameRecord& frame)
 {
     frame.start = 0;
@@ -55,3 +57,5 @@ Bytes EncodeRecord(const FrameRecord& frame)
 {
     return EncodeFrame(frame.command, frame.address, {frame.data.data(), frame.length});
 }
+
+} // namespace kv73

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace kv73 {
+
 inline constexpr std::uint8_t FRAME_START = 0x0B;
 
 // Requests have odd codes; a reply carries its request's code plus one.
@@ -63,3 +65,5 @@ void LoadWriteBlock(FrameRecord& tx, const SettingsImage& image, int address, in
 // The wire bytes of a record: FRAME_START (not the record's start field), the
 // header, the first `length` data bytes and a freshly computed checksum.
 Bytes EncodeRecord(const FrameRecord& frame);
+
+} // namespace kv73

@@ -1,5 +1,7 @@
 #include "frame_receiver.h"
 
+namespace kv73 {
+
 FeedResult FrameReceiver::Feed(std::uint8_t b)
 {
     if (!inFrame_) {
@@ -45,3 +47,5 @@ void FrameReceiver::Reset()
     inFrame_ = false;
     rxChecksum_ = 0;
 }
+
+} // namespace kv73

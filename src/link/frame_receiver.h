@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace kv73 {
+
 // What one byte did.
 enum class FeedOutcome {
     Skipped,      // outside a frame and not a start byte: dropped
@@ -46,3 +48,5 @@ private:
     FrameRecord rxFrame_;
     long badChecksums_ = 0;
 };
+
+} // namespace kv73

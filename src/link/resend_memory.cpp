@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kv73 {
+
 void ResendMemory::Arm(std::span<const std::uint8_t> bytes)
 {
     const std::size_t n = std::min(bytes.size(), ResendBytes.size());
@@ -9,3 +11,5 @@ void ResendMemory::Arm(std::span<const std::uint8_t> bytes)
     ResendLength = static_cast<int>(n);
     std::copy_n(bytes.begin(), n, ResendBytes.begin());
 }
+
+} // namespace kv73

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+namespace kv73 {
+
 inline constexpr int ResendSends = 4;  // the first send and three resends
 
 struct ResendMemory {
@@ -20,3 +22,5 @@ struct ResendMemory {
     // True when the request has gone out ResendSends times: time to give up.
     bool Exhausted() const { return ResendCount >= ResendSends; }
 };
+
+} // namespace kv73

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace kv73 {
+
 namespace {
 
 // The end of every new line.
@@ -362,3 +364,5 @@ bool IniDocument::write(std::string_view section, std::string_view key, std::str
     const IniItem item{section, key, value};
     return write({&item, 1});
 }
+
+} // namespace kv73

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kv73 {
+
 // One key of a call: the text is the default of a read, the value of a write.
 struct IniItem {
     std::string_view section, key, text;
@@ -74,3 +76,5 @@ private:
     std::size_t body_;  // the first byte after the mark
     bool changed_ = false;
 };
+
+} // namespace kv73

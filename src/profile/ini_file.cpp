@@ -10,6 +10,8 @@
 #include <optional>
 #include <system_error>
 
+namespace kv73 {
+
 namespace {
 
 std::string Reason(int error)
@@ -332,3 +334,5 @@ IniError WriteIniString(const std::string& fileName, std::string_view section,
         return "the section, key or value cannot be written as one line";
     });
 }
+
+} // namespace kv73

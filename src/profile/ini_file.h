@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 using IniError = std::optional<std::string>;
 
 struct LoadedIniFile {
@@ -71,3 +73,5 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
 // One key, as IniDocument::write, through EditIniFile.
 IniError WriteIniString(const std::string& fileName, std::string_view section,
                         std::string_view key, std::string_view value);
+
+} // namespace kv73

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace kv73 {
+
 const std::array<ProfileKey, 54> ProfileKeys = {{
     {"COM", "ComName", "cbox_com", "com1"},
     {"TEL", "own", "edt_own", ""},
@@ -99,3 +101,5 @@ void LoadProfile(const std::string& fileName, FormFields& form)
 {
     LoadProfile(ReadProfile(fileName), form);
 }
+
+} // namespace kv73

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 struct ProfileKey {
     std::string_view section, key, control, defaultValue;
 };
@@ -47,3 +49,5 @@ ProfileRead ReadProfile(const std::string& fileName);
 void LoadProfile(const std::string& fileName, FormFields& form);
 // The same from texts already read.
 void LoadProfile(const ProfileRead& read, FormFields& form);
+
+} // namespace kv73

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace kv73 {
+
 constexpr bool IsBlank(char32_t c)
 {
     return c <= U' ' || c == U'\x7F';
@@ -33,3 +35,5 @@ constexpr std::string_view TrimBlanks(std::string_view s)
 {
     return TrimRightBlanks(TrimLeftBlanks(s));
 }
+
+} // namespace kv73

@@ -2,6 +2,8 @@
 
 #include "number.h"
 
+namespace kv73 {
+
 std::string ClampedText(std::string_view text, int bound)
 {
     const auto number = ParseNumber(text);
@@ -21,3 +23,5 @@ std::vector<const MapField*> TooLongTexts(const FormFields& form)
     }
     return fields;
 }
+
+} // namespace kv73

@@ -3,6 +3,8 @@
 #include "field_rules.h"
 #include "memory_map.h"
 
+namespace kv73 {
+
 std::string FieldTexts::text(std::string_view control) const
 {
     const auto it = texts_.find(control);
@@ -15,3 +17,5 @@ void FieldTexts::setText(std::string_view control, const std::string& text)
     const bool clamped = field && field->kind == FieldKind::Byte;
     texts_[std::string(control)] = clamped ? ClampedText(text, field->upperBound) : text;
 }
+
+} // namespace kv73

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 class FieldTexts : public FormFields {
 public:
     // Empty for a control that was never set.
@@ -18,3 +20,5 @@ public:
 protected:
     std::map<std::string, std::string, std::less<>> texts_;
 };
+
+} // namespace kv73

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace kv73 {
+
 void PutText(SettingsImage& image, std::string_view text, int offset)
 {
     if (offset < 0 || static_cast<std::size_t>(offset) + text.size() > image.size())
@@ -58,3 +60,5 @@ void ImageToForm(const SettingsImage& image, FormFields& form)
             form.setText(field.control, std::to_string(GetByte(image, field.offset)));
     }
 }
+
+} // namespace kv73

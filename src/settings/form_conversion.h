@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 // Writes the text's bytes from offset on; nothing after them is touched.
 void PutText(SettingsImage& image, std::string_view text, int offset);
 void PutByte(SettingsImage& image, std::uint8_t value, int offset);
@@ -23,3 +25,5 @@ std::uint8_t GetByte(const SettingsImage& image, int offset);
 void FormToImage(const FormFields& form, SettingsImage& image);
 // Sets every edit from the image; byte fields as plain decimal numbers.
 void ImageToForm(const SettingsImage& image, FormFields& form);
+
+} // namespace kv73

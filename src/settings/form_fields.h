@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 // The port box: not a setting of the unit, but one of the profile's fields.
 inline constexpr std::string_view PortControl = "cbox_com";
 inline constexpr std::string_view PortLabel = "Com Port";
@@ -18,3 +20,5 @@ public:
     // whenever the text differs from the one it held.
     virtual void setText(std::string_view control, const std::string& text) = 0;
 };
+
+} // namespace kv73

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kv73 {
+
 namespace {
 
 constexpr MapField Phone(int offset, std::string_view control, std::string_view label)
@@ -84,3 +86,5 @@ const MapField* FindField(std::string_view control)
                                  [&](const MapField& f) { return f.control == control; });
     return it == MemoryMap.end() ? nullptr : &*it;
 }
+
+} // namespace kv73

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace kv73 {
+
 enum class FieldKind { Text, Byte };
 
 struct MapField {
@@ -29,3 +31,5 @@ extern const std::array<MapField, 53> MemoryMap;
 
 // The row of a control, or nullptr.
 const MapField* FindField(std::string_view control);
+
+} // namespace kv73

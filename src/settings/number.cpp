@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace kv73 {
+
 namespace {
 
 int DigitValue(char c, int base)
@@ -57,3 +59,5 @@ std::optional<std::int32_t> ParseNumber(std::string_view s)
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
+
+} // namespace kv73

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kv73 {
+
 inline constexpr std::size_t ImageSize = 65536;
 inline constexpr int PageSize = 512;
 inline constexpr int BlockSize = 128;
@@ -18,3 +20,5 @@ using SettingsImage = std::array<std::uint8_t, ImageSize>;
 
 // Every byte becomes 0xFF, the value of bytes that no setting fills.
 void ClearImage(SettingsImage& image);
+
+} // namespace kv73

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace kv73 {
+
 namespace {
 
 // The characters of bytes 0x80 to 0x9F.
@@ -116,3 +118,5 @@ std::string Cp1252ToUtf8(std::string_view bytes)
         AppendUtf8(utf8, Cp1252ToUnicode(static_cast<std::uint8_t>(b)));
     return utf8;
 }
+
+} // namespace kv73

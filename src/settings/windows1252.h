@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kv73 {
+
 char32_t Cp1252ToUnicode(std::uint8_t byte);
 // Empty for a character that has no byte in the code page.
 std::optional<std::uint8_t> UnicodeToCp1252(char32_t character);
@@ -17,3 +19,5 @@ std::optional<std::uint8_t> UnicodeToCp1252(char32_t character);
 // "?"; `unmappable` (when given) counts them.
 std::string Utf8ToCp1252(std::string_view utf8, int* unmappable = nullptr);
 std::string Cp1252ToUtf8(std::string_view bytes);
+
+} // namespace kv73

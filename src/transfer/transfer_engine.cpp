@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+namespace kv73 {
+
 namespace {
 
 bool Accepted(const FrameRecord& reply)
@@ -403,3 +405,5 @@ void TransferEngine::Finish(const char* message)
     host_.ShowMessage(message);
     host_.StartTimer(Timer::CloseAfterSuccess);
 }
+
+} // namespace kv73

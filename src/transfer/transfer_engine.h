@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace kv73 {
+
 inline constexpr const char* StatusUploading = "UpLoading....";
 inline constexpr const char* StatusConnecting = "Connecting device....";
 inline constexpr const char* StatusComError = "Com Is Error";
@@ -121,3 +123,5 @@ private:
     bool receiving_ = false;
     unsigned starts_ = 0;  // counts starts, so that a chunk being taken in sees one
 };
+
+} // namespace kv73

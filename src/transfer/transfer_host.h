@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+namespace kv73 {
+
 enum class Timer {
     Beacon,            // timer_tb, 200 ms: the connect beacon
     Resend,            // timer_cf, 2000 ms: repeat the outstanding request
@@ -70,3 +72,5 @@ public:
     // Called before the status text or box that goes with the report.
     virtual void Report(const TransferReport& report) { (void)report; }
 };
+
+} // namespace kv73

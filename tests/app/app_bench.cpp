@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int Launches = 5;

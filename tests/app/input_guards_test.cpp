@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 using InputGuardsTest = WindowFixture<>;

@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QTextDocument>
 
+using namespace kv73;
+
 namespace {
 
 constexpr QChar ZeroWidthSpace(0x200B);

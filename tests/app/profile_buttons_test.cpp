@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+using namespace kv73;
+
 namespace {
 
 class ProfileButtonsTest : public WindowFixture<> {

@@ -21,6 +21,8 @@
 #include <random>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int kWaitMs = 3000;

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+using namespace kv73;
+
 namespace {
 
 using Kind = TransferReport::Kind;

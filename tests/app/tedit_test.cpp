@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 TEST(PastedLine, KeepsTheFirstLineWithoutControlCharacters)

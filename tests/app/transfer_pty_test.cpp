@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int WaitMs = 5000;

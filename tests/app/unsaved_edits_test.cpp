@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 // A port that cannot be opened: an upload start shows "Com Is Error".

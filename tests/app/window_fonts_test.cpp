@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 const QString FontFamily = QStringLiteral("Liberation Sans Narrow");

@@ -10,6 +10,8 @@
 
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 using WindowTest = WindowFixture<>;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int ModalPollMs = 10;  // as WhenModal polls

@@ -23,7 +23,7 @@ class SimulatedDesk {
 public:
     // Starts kv73sim with `options` (faults, --paced, ...). `memory`, when not
     // empty, is the unit's memory at start: exactly 3584 bytes.
-    explicit SimulatedDesk(std::vector<std::string> options, const Bytes& memory = {});
+    explicit SimulatedDesk(std::vector<std::string> options, const kv73::Bytes& memory = {});
 
     // The unit printed its link and is ready for the window.
     bool Ready() const;
@@ -39,7 +39,7 @@ public:
     void SwitchOn() const;
     // Stops the unit: from here on its memory file and its log are complete.
     void StopUnit();
-    Bytes Memory() const;
+    kv73::Bytes Memory() const;
     std::vector<LogLine> Log() const;
 
 private:

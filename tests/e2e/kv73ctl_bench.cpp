@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int Rounds = 5;

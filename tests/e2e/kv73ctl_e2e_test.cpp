@@ -20,6 +20,8 @@
 #include <optional>
 #include <set>
 
+using namespace kv73;
+
 namespace {
 
 const milliseconds RunWait(30000);

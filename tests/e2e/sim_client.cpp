@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace kv73;
+
 namespace {
 
 int MillisLeft(Clock::time_point deadline)

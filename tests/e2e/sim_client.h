@@ -37,7 +37,7 @@ private:
 };
 
 struct Chunk {
-    Bytes bytes;
+    kv73::Bytes bytes;
     Clock::time_point at;
 };
 
@@ -49,20 +49,20 @@ public:
     PortClient& operator=(const PortClient&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    void Send(const Bytes& bytes);
+    void Send(const kv73::Bytes& bytes);
 
     // Bytes as they arrive, one chunk per read, until `count` bytes have come
     // or `timeout` has passed.
     std::vector<Chunk> ReadChunks(std::size_t count, milliseconds timeout);
     // `count` bytes within a second, then whatever else comes within `linger`.
-    Bytes Read(std::size_t count, milliseconds linger = milliseconds(30));
+    kv73::Bytes Read(std::size_t count, milliseconds linger = milliseconds(30));
     // The next verified frame within `timeout`.
-    std::optional<FrameRecord> ReceiveFrame(milliseconds timeout = milliseconds(1000));
-    std::optional<FrameRecord> Ask(const Bytes& request);
+    std::optional<kv73::FrameRecord> ReceiveFrame(milliseconds timeout = milliseconds(1000));
+    std::optional<kv73::FrameRecord> Ask(const kv73::Bytes& request);
 
 private:
     int fd_ = -1;
 };
 
-Bytes Join(std::initializer_list<Bytes> parts);
-Bytes Concat(const std::vector<Chunk>& chunks);
+kv73::Bytes Join(std::initializer_list<kv73::Bytes> parts);
+kv73::Bytes Concat(const std::vector<Chunk>& chunks);

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace kv73;
+
 Bytes LogLine::Frame() const
 {
     const auto hex = fields.find("bytes");

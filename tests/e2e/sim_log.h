@@ -17,7 +17,7 @@ struct LogLine {
     bool Has(const std::string& key) const { return fields.contains(key); }
     long long Number(const std::string& key) const { return std::stoll(fields.at(key)); }
     // The frame of an rx, tx, stray or drop line; empty for other events.
-    Bytes Frame() const;
+    kv73::Bytes Frame() const;
     // The frame's command or reply code; 0 when the line holds no frame.
     std::uint8_t Command() const;
 };

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+using namespace kv73;
+
 namespace {
 
 const Bytes ConnectRequest = ShortRequest(CMD_CONNECT, 0);

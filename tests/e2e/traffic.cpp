@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iterator>
 
+using namespace kv73;
+
 FakeForm ChangedForm()
 {
     FakeForm form = FakeForm::FreshWindow();

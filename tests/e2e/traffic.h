@@ -14,18 +14,18 @@
 // memory touched, written as the window shows it after an upload.
 FakeForm ChangedForm();
 
-SettingsImage ImageOf(const FormFields& form);
+kv73::SettingsImage ImageOf(const kv73::FormFields& form);
 // The bytes a transfer moves: the image's first TransferEnd.
-Bytes Transferred(const SettingsImage& image);
+kv73::Bytes Transferred(const kv73::SettingsImage& image);
 
-void ExpectFields(const FormFields& shown, const FormFields& expected);
+void ExpectFields(const kv73::FormFields& shown, const kv73::FormFields& expected);
 
-std::vector<Bytes> DownloadFrames(const SettingsImage& image);
-std::vector<Bytes> UploadFrames();
+std::vector<kv73::Bytes> DownloadFrames(const kv73::SettingsImage& image);
+std::vector<kv73::Bytes> UploadFrames();
 
 // "prepare 0200", "write 0D80", "read 0080": enough to tell requests apart
 // in a failure message.
-std::vector<std::string> Outlines(const std::vector<Bytes>& requests);
+std::vector<std::string> Outlines(const std::vector<kv73::Bytes>& requests);
 
 // The unit's log split into the beacons it answered and the requests it
 // received (answered or not), in order.
@@ -34,6 +34,6 @@ struct UnitTraffic {
     std::vector<LogLine> requests;
 
     explicit UnitTraffic(const std::vector<LogLine>& log);
-    std::vector<Bytes> RequestBytes() const;
+    std::vector<kv73::Bytes> RequestBytes() const;
     long long Gap(std::size_t request) const;
 };

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int Baud = 38400;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 const milliseconds TransferWait(5000);

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 // Optional spaces, an optional sign, decimal digits or hexadecimal ones

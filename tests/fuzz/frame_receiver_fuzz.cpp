@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 std::string Describe(std::size_t at, FeedOutcome outcome)

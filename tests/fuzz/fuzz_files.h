@@ -16,7 +16,7 @@
 
 namespace fuzz {
 
-class NoSyncCalls : public FileCalls {
+class NoSyncCalls : public kv73::FileCalls {
 public:
     int fsync(int) override { return 0; }
 };
@@ -61,12 +61,12 @@ inline void PutFile(const std::filesystem::path& path, std::string_view bytes)
 // then without one pair of matching double or single quotes around it.
 inline bool IsBlank(char c)
 {
-    return IsBlankByte(c);
+    return kv73::IsBlankByte(c);
 }
 
 inline std::string AsRead(std::string_view value)
 {
-    value = TrimBlanks(value);
+    value = kv73::TrimBlanks(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);

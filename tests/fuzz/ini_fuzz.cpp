@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 struct Key {

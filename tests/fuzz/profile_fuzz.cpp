@@ -20,6 +20,8 @@
 
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 // The text a field holds once set to `text`.

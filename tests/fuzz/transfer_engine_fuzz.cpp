@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 // The input's events, one byte each, followed by their arguments.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 std::vector<FrameRecord> FeedAll(FrameReceiver& rx, const Bytes& bytes)

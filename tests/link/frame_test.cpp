@@ -5,6 +5,8 @@
 #include <numeric>
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 Bytes Hex(const std::string& text)

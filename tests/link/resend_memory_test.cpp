@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kv73;
+
 TEST(ResendMemory, KeepsTheLongestFrameAndCountsSends)
 {
     ResendMemory memory;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace kv73;
+
 using namespace std::literals;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace kv73;
+
 using namespace std::string_literals;
 
 namespace {

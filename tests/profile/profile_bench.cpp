@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+using namespace kv73;
+
 namespace {
 
 constexpr std::size_t Megabytes = 8;

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 namespace fs = std::filesystem;

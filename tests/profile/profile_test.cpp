@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+using namespace kv73;
+
 namespace {
 
 std::ptrdiff_t FilesIn(const std::filesystem::path& folder)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 TEST(ClampedText, LeavesWhatTheWindowsRangeClampLeaves)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+using namespace kv73;
+
 TEST(ParseNumber, AcceptsWhatTheClampsAndConversionAccept)
 {
     struct Row {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kv73;
+
 namespace {
 
 TEST(Windows1252, EveryByteSurvivesAUtf8RoundTrip)

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+using namespace kv73;
+
 namespace {
 
 constexpr std::string_view LifeSignText =

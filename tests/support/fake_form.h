@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-class FakeForm : public FieldTexts {
+class FakeForm : public kv73::FieldTexts {
 public:
     // Every profile control with the text it shows right after start-up.
     static FakeForm FreshWindow();

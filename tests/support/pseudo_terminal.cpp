@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace kv73;
+
 namespace {
 
 void MakeRaw(int fd)

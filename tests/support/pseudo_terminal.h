@@ -26,7 +26,7 @@ public:
     // let the reader on the slave side take some).
     void send(std::span<const std::uint8_t> bytes, const std::function<void()>& wait);
     // What the master has to read now; empty when nothing.
-    Bytes takeAvailable();
+    kv73::Bytes takeAvailable();
 
 private:
     int master_ = -1;

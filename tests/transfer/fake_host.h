@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class FakeHost : public TransferHost {
+class FakeHost : public kv73::TransferHost {
 public:
     std::string text(std::string_view control) const override { return form.text(control); }
     void setText(std::string_view control, const std::string& text) override { form.setText(control, text); }
@@ -34,12 +34,12 @@ public:
             written.emplace_back(bytes.begin(), bytes.end());
     }
 
-    void StartTimer(Timer timer) override { running.insert(timer); }
-    void StopTimer(Timer timer) override { running.erase(timer); }
-    bool Running(Timer timer) const { return running.count(timer) != 0; }
+    void StartTimer(kv73::Timer timer) override { running.insert(timer); }
+    void StopTimer(kv73::Timer timer) override { running.erase(timer); }
+    bool Running(kv73::Timer timer) const { return running.count(timer) != 0; }
 
-    void SetLamp(Lamp lamp, LampColour colour) override { lamps[lamp] = colour; }
-    LampColour LampState(Lamp lamp) const override { return lamps.at(lamp); }
+    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override { lamps[lamp] = colour; }
+    kv73::LampColour LampState(kv73::Lamp lamp) const override { return lamps.at(lamp); }
     void ShowStatus(const std::string& text, const std::string& detail) override
     {
         status = text;
@@ -52,7 +52,7 @@ public:
         if (whileMessageOpen)
             whileMessageOpen();
     }
-    void Report(const TransferReport& report) override { reports.push_back(report); }
+    void Report(const kv73::TransferReport& report) override { reports.push_back(report); }
     void ProcessPendingEvents() override
     {
         if (pendingEvents) {
@@ -68,12 +68,12 @@ public:
     bool portOpenAtMessage = false;
     std::vector<std::string> openedNames;
     std::vector<std::vector<std::uint8_t>> written;
-    std::set<Timer> running;
-    std::map<Lamp, LampColour> lamps{{Lamp::Port, LampColour::Red}, {Lamp::Activity, LampColour::Red}};
+    std::set<kv73::Timer> running;
+    std::map<kv73::Lamp, kv73::LampColour> lamps{{kv73::Lamp::Port, kv73::LampColour::Red}, {kv73::Lamp::Activity, kv73::LampColour::Red}};
     std::string status;
     std::string statusDetail;
     std::vector<std::string> messages;
-    std::vector<TransferReport> reports;
+    std::vector<kv73::TransferReport> reports;
     std::function<void()> whileMessageOpen;
     std::function<void()> pendingEvents;  // run once, at the next chance
 };

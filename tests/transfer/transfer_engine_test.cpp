@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kv73;
+
 namespace {
 
 using Request = std::pair<std::uint8_t, int>;  // command, address

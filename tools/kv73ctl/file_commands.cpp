@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+using namespace kv73;
+
 namespace {
 
 const char* KindName(const Source& source)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int BarWidth = 30;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace kv73;
+
 namespace {
 
 bool EndsWith(std::string_view text, std::string_view end)

@@ -23,9 +23,9 @@ struct Setting {
 struct Source {
     enum class Kind { Profile, Image };
     Kind kind = Kind::Profile;
-    ProfileRead read;     // a profile's keys as the file holds them
-    FieldTexts fields;    // a profile as the window loads it
-    SettingsImage image;  // an image's bytes, 0xFF past them
+    kv73::ProfileRead read;     // a profile's keys as the file holds them
+    kv73::FieldTexts fields;    // a profile as the window loads it
+    kv73::SettingsImage image;  // an image's bytes, 0xFF past them
 };
 
 // A file of exactly TransferEnd bytes whose name does not end in ".sf" is an
@@ -37,8 +37,8 @@ std::optional<Source> ReadSource(const std::string& file, std::string& error);
 std::vector<Setting> SettingsOf(const Source& source);
 // A profile's 53 settings, without its port name, as a download would
 // write them.
-std::vector<Setting> SettingsOfFields(const FormFields& fields);
-std::vector<Setting> SettingsOfImage(const SettingsImage& image);
+std::vector<Setting> SettingsOfFields(const kv73::FormFields& fields);
+std::vector<Setting> SettingsOfImage(const kv73::SettingsImage& image);
 
 struct Difference {
     std::string_view control;

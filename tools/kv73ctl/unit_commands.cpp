@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 
+using namespace kv73;
+
 namespace {
 
 struct Unit {

@@ -2,6 +2,8 @@
 
 #include "cp1252.h"
 
+using namespace kv73;
+
 UnitHost::UnitHost(QObject* parent)
     : QObject(parent)
     , HostBase(this)

@@ -17,23 +17,23 @@ class UnitHost : public QObject, public HostBase {
 public:
     explicit UnitHost(QObject* parent = nullptr);
 
-    FieldTexts& fields() { return fields_; }
+    kv73::FieldTexts& fields() { return fields_; }
 
     std::string text(std::string_view control) const override { return fields_.text(control); }
     void setText(std::string_view control, const std::string& text) override { fields_.setText(control, text); }
 
-    void SetLamp(Lamp lamp, LampColour colour) override;
-    LampColour LampState(Lamp lamp) const override;
+    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
+    kv73::LampColour LampState(kv73::Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail) override;
     void ShowMessage(const std::string& text) override;
-    void Report(const TransferReport& report) override;
+    void Report(const kv73::TransferReport& report) override;
 
     const std::string& status() const { return status_; }
     const std::string& statusDetail() const { return statusDetail_; }
     bool portOpen() const { return mycom.isOpen(); }
 
 signals:
-    void reported(const TransferReport& report);
+    void reported(const kv73::TransferReport& report);
     // A box the window would show: "DownLoad Success", "UpLoad Success" or
     // "Command Over Time".
     void messageShown(const QString& text);
@@ -41,8 +41,8 @@ signals:
     void closedAfterSuccess();
 
 private:
-    FieldTexts fields_;
-    LampColour lamps_[2] = {LampColour::Red, LampColour::Red};
+    kv73::FieldTexts fields_;
+    kv73::LampColour lamps_[2] = {kv73::LampColour::Red, kv73::LampColour::Red};
     std::string status_;
     std::string statusDetail_;
 };

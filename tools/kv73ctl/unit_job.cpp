@@ -2,6 +2,8 @@
 
 #include "transfer_engine.h"
 
+using namespace kv73;
+
 namespace {
 
 constexpr int WaitTickMs = 1000;

@@ -36,8 +36,8 @@ struct UnitResult {
     double seconds = 0;
     // After an upload: what the unit holds, and the fields as the window
     // would show them.
-    std::optional<SettingsImage> image;
-    FieldTexts fields;
+    std::optional<kv73::SettingsImage> image;
+    kv73::FieldTexts fields;
 };
 
 class UnitJob : public QObject {
@@ -46,7 +46,7 @@ public:
     // `fields` are those a download writes (a loaded profile); their port
     // name is replaced by `port`. `waitSeconds`: how long to wait for the
     // unit to answer the beacon, each time; empty: until interrupted.
-    UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
+    UnitJob(std::string port, const kv73::FieldTexts& fields, std::vector<Direction> steps,
             std::optional<int> waitSeconds, QObject* parent = nullptr);
 
     void start();
@@ -64,14 +64,14 @@ signals:
 
 private:
     void RunStep();
-    void OnReport(const TransferReport& report);
+    void OnReport(const kv73::TransferReport& report);
     void OnMessage(const QString& text);
     void OnClosedAfterSuccess();
     void OnWaitTick();
     void Finish(ExitStatus status, std::string message, std::string detail = {});
 
     std::string port_;
-    FieldTexts fields_;
+    kv73::FieldTexts fields_;
     std::vector<Direction> steps_;
     std::size_t step_ = 0;
     std::optional<int> waitSeconds_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+using namespace kv73;
+
 namespace {
 
 const FaultOption Options[] = {

@@ -31,7 +31,7 @@ struct Fault {
     FaultKind kind = FaultKind::Refuse;
     int index = 0;   // request, or for ConnectStatus connect request, it hits
     int value = 0;
-    Bytes bytes;
+    kv73::Bytes bytes;
     bool fired = false;
 };
 

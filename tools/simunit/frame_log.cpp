@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace kv73;
+
 namespace {
 
 long long Micros(Nanos t)

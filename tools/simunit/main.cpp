@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace kv73;
+
 int main(int argc, char** argv)
 {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);

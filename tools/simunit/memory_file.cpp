@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace kv73;
+
 namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

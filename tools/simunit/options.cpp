@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <getopt.h>
 
+using namespace kv73;
+
 namespace {
 
 constexpr int FaultOptionBase = 1000;

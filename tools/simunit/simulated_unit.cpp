@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace kv73;
+
 namespace {
 
 void Note(Reply& reply, FaultKind kind)

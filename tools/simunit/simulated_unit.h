@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-using UnitMemory = std::array<std::uint8_t, TransferEnd>;
+using UnitMemory = std::array<std::uint8_t, kv73::TransferEnd>;
 
 // A reply and how it goes on the line.
 struct Reply {
-    Bytes frame;
-    Bytes stray;            // sent before the frame
+    kv73::Bytes frame;
+    kv73::Bytes stray;            // sent before the frame
     int delayMs = 0;
     int splitGapMs = -1;    // 0 or more: the frame goes out in two halves
     bool dropped = false;   // built, and not sent
@@ -43,14 +43,14 @@ public:
     void SwitchOn();
     bool IsOn() const { return on_; }
 
-    Answer Take(const FrameRecord& frame);
+    Answer Take(const kv73::FrameRecord& frame);
 
     const UnitMemory& Memory() const { return memory_; }
 
 private:
-    bool SwitchesOnAt(const FrameRecord& frame);
+    bool SwitchesOnAt(const kv73::FrameRecord& frame);
     Answer Connect();
-    Answer Request(const FrameRecord& frame);
+    Answer Request(const kv73::FrameRecord& frame);
     bool Fires(FaultKind kind, int index);
     const Fault* Due(FaultKind kind, int index);
     void Shape(Reply& reply, int index);

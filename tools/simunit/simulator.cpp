@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+using namespace kv73;
+
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
