@@ -51,8 +51,8 @@ printf '%-16s %12s %8s %10s  %s\n' TARGET EXECUTIONS SECONDS CORPUS RESULT
 for t in "${targets[@]}"; do
   log="$SANITIZE_BUILD/fuzz/$t/log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  time=$(sed -n 's/^stat::.*//; s/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-  units=$(grep -o 'corp: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  units=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   if [ "${status[$t]}" -eq 0 ]; then
     result=ok
   else
@@ -66,7 +66,7 @@ if [ "$failed" -ne 0 ]; then
     [ "${status[$t]}" -eq 0 ] && continue
     echo
     echo "=== $t"
-    grep -E -A25 'ERROR: |invariant broken|deadly signal|Test unit written' "$SANITIZE_BUILD/fuzz/$t/log" | head -60
+    grep -E -A25 'ERROR: |invariant broken|deadly signal|Test unit written' "$SANITIZE_BUILD/fuzz/$t/log" | head -60 || true
   done
   echo
   echo "Keep each finding's input in tests/fuzz/regressions/TARGET/ once it is fixed."

@@ -96,6 +96,7 @@ write("transfer_engine", "download_split_replies",
       [DOWNLOAD] + tick(BEACON) + answer(split=3) + answer(split=1) * 35 + [0] + tick(CLOSE))
 write("transfer_engine", "download_reply_off_the_block",
       [DOWNLOAD] + connect + answer() * 33 + [ANSWER, 0xC0, 72, 0] + answer() * 2 + [0])
+write("transfer_engine", "refused_write_before_any_block", [DOWNLOAD] + connect + reply(0, status=0xE0))
 write("transfer_engine", "download_refused_write",
       [DOWNLOAD] + connect + answer() + answer(status=0xE0) + answer() * 3)
 write("transfer_engine", "download_gives_up",
