@@ -84,9 +84,9 @@ std::optional<QString> ProfileArgument(const QStringList& arguments)
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
     , HostBase(this)
-    , ui(std::make_unique<Ui::Tfrm_mset>())
+    , ui_(std::make_unique<Ui::Tfrm_mset>())
 {
-    ui->setupUi(this);
+    ui_->setupUi(this);
     SetUpWindow();
     InstallInputGuards(*this);
     ConnectHandlers();
@@ -113,7 +113,7 @@ void Tfrm_mset::SetUpWindow()
     for (QWidget* control : findChildren<QWidget*>())
         control->setFont(text);
 
-    for (QLabel* line : {ui->Panel1, ui->Panel2}) {
+    for (QLabel* line : {ui_->Panel1, ui_->Panel2}) {
         QPalette red = line->palette();
         red.setColor(QPalette::WindowText, Qt::red);
         line->setPalette(red);
@@ -121,22 +121,22 @@ void Tfrm_mset::SetUpWindow()
     }
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
-    ui->cbox_com->setFocus();
+    ui_->cbox_com->setFocus();
 }
 
 void Tfrm_mset::ConnectHandlers()
 {
-    TransferEngine* e = &engine();
-    connect(ui->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
-    connect(ui->btn_load, &QPushButton::clicked, this, [this, e] {
+    TransferEngine* e = &Engine();
+    connect(ui_->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
+    connect(ui_->btn_load, &QPushButton::clicked, this, [this, e] {
         if (ConfirmDiscard())
             e->btn_loadClick();
     });
-    connect(ui->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
-    connect(ui->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
-    connect(ui->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
-    connect(ui->btn_save, &QPushButton::clicked, this, &Tfrm_mset::btn_saveClick);
-    connect(ui->btn_read, &QPushButton::clicked, this, &Tfrm_mset::btn_readClick);
+    connect(ui_->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
+    connect(ui_->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
+    connect(ui_->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
+    connect(ui_->btn_save, &QPushButton::clicked, this, &Tfrm_mset::btn_saveClick);
+    connect(ui_->btn_read, &QPushButton::clicked, this, &Tfrm_mset::btn_readClick);
 }
 
 // The skin is a style sheet compiled into the program; without it the window
@@ -224,7 +224,7 @@ QWidget* Tfrm_mset::Control(std::string_view name) const
     return findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-std::string Tfrm_mset::text(std::string_view control) const
+std::string Tfrm_mset::Text(std::string_view control) const
 {
     QWidget* widget = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -234,7 +234,7 @@ std::string Tfrm_mset::text(std::string_view control) const
     return {};
 }
 
-void Tfrm_mset::setText(std::string_view control, const std::string& text)
+void Tfrm_mset::SetText(std::string_view control, const std::string& text)
 {
     QWidget* widget = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -247,22 +247,22 @@ void Tfrm_mset::setText(std::string_view control, const std::string& text)
 
 LampShape& Tfrm_mset::LampFor(Lamp lamp) const
 {
-    return lamp == Lamp::Port ? *ui->s_com : *ui->s_status;
+    return lamp == Lamp::Port ? *ui_->s_com : *ui_->s_status;
 }
 
 void Tfrm_mset::SetLamp(Lamp lamp, LampColour colour)
 {
-    LampFor(lamp).setColour(colour);
+    LampFor(lamp).SetColour(colour);
 }
 
 LampColour Tfrm_mset::LampState(Lamp lamp) const
 {
-    return LampFor(lamp).colour();
+    return LampFor(lamp).Colour();
 }
 
 void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
 {
-    QLabel* panel = ui->MYSbar->messagePanel();
+    QLabel* panel = ui_->MYSbar->MessagePanel();
     panel->setText(FromCp1252(text));
     panel->setToolTip(ToolTipText(FromCp1252(detail)));
 }
@@ -271,7 +271,7 @@ void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
 void Tfrm_mset::ShowMessage(const std::string& text)
 {
     ShowInformation(FromCp1252(text));
-    ui->MYSbar->hideProgress();
+    ui_->MYSbar->HideProgress();
 }
 
 // Modal: exec() runs a nested event loop, so timers and received chunks go
@@ -286,7 +286,7 @@ void Tfrm_mset::ShowInformation(const QString& text)
 
 void Tfrm_mset::ShowPanelTip(const QString& text)
 {
-    ui->MYSbar->messagePanel()->setToolTip(ToolTipText(text));
+    ui_->MYSbar->MessagePanel()->setToolTip(ToolTipText(text));
 }
 
 // Each report comes after the status text that goes with it, which has
@@ -297,27 +297,27 @@ void Tfrm_mset::Report(const TransferReport& report)
     switch (report.kind) {
     case Kind::Connecting:
         if (report.beacons == 0) {
-            ui->MYSbar->hideProgress();
+            ui_->MYSbar->HideProgress();
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
         ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
         break;
     case Kind::Progress:
-        ui->MYSbar->showProgress(report.done, report.total);
+        ui_->MYSbar->ShowProgress(report.done, report.total);
         break;
     case Kind::Succeeded:
         // A download sent the fields as they were at its start.
         savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
         break;
     case Kind::GaveUp:
-        ui->MYSbar->hideProgress();
+        ui_->MYSbar->HideProgress();
         ShowPanelTip(GaveUpTip(report));
         break;
     case Kind::Stopped:
     case Kind::PortFailed:
     case Kind::Refused:
-        ui->MYSbar->hideProgress();
+        ui_->MYSbar->HideProgress();
         break;
     }
 }

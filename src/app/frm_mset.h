@@ -24,8 +24,8 @@ public:
     ~Tfrm_mset() override;
 
     // FormFields: the 53 edits and cbox_com, by object name.
-    std::string text(std::string_view control) const override;
-    void setText(std::string_view control, const std::string& text) override;
+    std::string Text(std::string_view control) const override;
+    void SetText(std::string_view control, const std::string& text) override;
 
     // TransferHost.
     void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
@@ -71,7 +71,7 @@ private:
     LampShape& LampFor(kv73::Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
 
-    std::unique_ptr<Ui::Tfrm_mset> ui;
+    std::unique_ptr<Ui::Tfrm_mset> ui_;
     QFileDialog* SaveD = nullptr;
     QFileDialog* opend = nullptr;
     QString savedFile_;

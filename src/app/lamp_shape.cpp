@@ -9,7 +9,7 @@ LampShape::LampShape(QWidget* parent)
 {
 }
 
-void LampShape::setColour(LampColour colour)
+void LampShape::SetColour(LampColour colour)
 {
     if (colour == colour_)
         return;
@@ -17,7 +17,7 @@ void LampShape::setColour(LampColour colour)
     update();
 }
 
-QColor LampShape::brushColour() const
+QColor LampShape::BrushColour() const
 {
     return colour_ == LampColour::Green ? LampGreen : LampRed;
 }
@@ -27,6 +27,6 @@ void LampShape::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(brushColour());
+    painter.setBrush(BrushColour());
     painter.drawEllipse(rect());
 }

@@ -15,9 +15,9 @@ class LampShape : public QWidget {
 public:
     explicit LampShape(QWidget* parent = nullptr);
 
-    kv73::LampColour colour() const { return colour_; }
-    void setColour(kv73::LampColour colour);
-    QColor brushColour() const;
+    kv73::LampColour Colour() const { return colour_; }
+    void SetColour(kv73::LampColour colour);
+    QColor BrushColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

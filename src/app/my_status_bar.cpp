@@ -15,15 +15,15 @@ TMYStatusBar::TMYStatusBar(QWidget* parent)
 {
 }
 
-QLabel* TMYStatusBar::messagePanel() const
+QLabel* TMYStatusBar::MessagePanel() const
 {
     return findChild<QLabel*>(QStringLiteral("MYSbar_panel5"), Qt::FindDirectChildrenOnly);
 }
 
-void TMYStatusBar::showProgress(int done, int total)
+void TMYStatusBar::ShowProgress(int done, int total)
 {
     if (!progress_) {
-        progress_ = new QProgressBar(messagePanel());
+        progress_ = new QProgressBar(MessagePanel());
         progress_->setObjectName(QStringLiteral("MYSbar_progress"));
         progress_->setFormat(QStringLiteral("%v of %m"));
         progress_->setAlignment(Qt::AlignCenter);
@@ -34,7 +34,7 @@ void TMYStatusBar::showProgress(int done, int total)
     progress_->show();
 }
 
-void TMYStatusBar::hideProgress()
+void TMYStatusBar::HideProgress()
 {
     if (progress_)
         progress_->hide();
@@ -43,7 +43,7 @@ void TMYStatusBar::hideProgress()
 void TMYStatusBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (QLabel* panel = messagePanel())
+    if (QLabel* panel = MessagePanel())
         panel->setGeometry(panel->x(), 0, width() - panel->x(), height());
     PlaceProgressBar();
 }

@@ -14,11 +14,11 @@ class TMYStatusBar : public QWidget {
 public:
     explicit TMYStatusBar(QWidget* parent = nullptr);
 
-    QLabel* messagePanel() const;
+    QLabel* MessagePanel() const;
 
     // Shows `done` of `total` requests in the progress bar, "MYSbar_progress".
-    void showProgress(int done, int total);
-    void hideProgress();
+    void ShowProgress(int done, int total);
+    void HideProgress();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

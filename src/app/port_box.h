@@ -29,7 +29,7 @@ public:
     explicit TPortBox(QWidget* parent = nullptr);
 
     // Where the found ports come from; SystemPorts unless a test says else.
-    void setPortLister(PortLister lister) { lister_ = std::move(lister); }
+    void SetPortLister(PortLister lister) { lister_ = std::move(lister); }
 
     void showPopup() override;
 

@@ -35,7 +35,7 @@ HostBase::HostBase(QObject* owner)
     QObject::connect(&timer_tb, &QTimer::timeout, owner, [e] { e->timer_tbTimer(); });
     QObject::connect(&timer_cf, &QTimer::timeout, owner, [e] { e->timer_cfTimer(); });
     QObject::connect(&timer_gb, &QTimer::timeout, owner, [e] { e->timer_gbTimer(); });
-    QObject::connect(&mycom, &SerialPort::chunkReceived, owner, [e](const QByteArray& chunk) {
+    QObject::connect(&mycom, &SerialPort::ChunkReceived, owner, [e](const QByteArray& chunk) {
         e->mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.constData()),
                              static_cast<std::size_t>(chunk.size())});
     });
@@ -44,7 +44,7 @@ HostBase::HostBase(QObject* owner)
 bool HostBase::OpenComm(const std::string& name, std::string& reason)
 {
     QString why;
-    if (mycom.open(FromCp1252(name), why))
+    if (mycom.Open(FromCp1252(name), why))
         return true;
     reason = ToCp1252(why);
     return false;
@@ -52,12 +52,12 @@ bool HostBase::OpenComm(const std::string& name, std::string& reason)
 
 void HostBase::CloseComm()
 {
-    mycom.close();
+    mycom.Close();
 }
 
 void HostBase::WriteComm(std::span<const std::uint8_t> bytes)
 {
-    mycom.write(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+    mycom.Write(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                            static_cast<qsizetype>(bytes.size())));
 }
 

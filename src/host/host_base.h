@@ -16,8 +16,8 @@ public:
     // become children of `owner`, which must outlive nothing of this object.
     explicit HostBase(QObject* owner);
 
-    kv73::TransferEngine& engine() { return engine_; }
-    const kv73::TransferEngine& engine() const { return engine_; }
+    kv73::TransferEngine& Engine() { return engine_; }
+    const kv73::TransferEngine& Engine() const { return engine_; }
 
     bool OpenComm(const std::string& name, std::string& reason) override;
     void CloseComm() override;

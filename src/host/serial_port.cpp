@@ -137,13 +137,13 @@ SerialPort::SerialPort(QObject* parent)
     port_.setParity(QSerialPort::NoParity);
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
-    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::takeIncoming);
-    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    connect(&port_, &QSerialPort::readyRead, this, &SerialPort::TakeIncoming);
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
 }
 
-bool SerialPort::open(const QString& name, QString& reason)
+bool SerialPort::Open(const QString& name, QString& reason)
 {
-    close();
+    Close();
     const QString path = PortDevicePath(name);
     if (path.isEmpty()) {
         reason = QStringLiteral("No port is named; type or choose the port the unit is cabled to.");
@@ -164,10 +164,10 @@ bool SerialPort::open(const QString& name, QString& reason)
     return true;
 }
 
-void SerialPort::close()
+void SerialPort::Close()
 {
     incoming_.clear();
-    // On a lost device clear() fails too, and its error lands in onError.
+    // On a lost device clear() fails too, and its error lands in OnError.
     if (!port_.isOpen() || closing_)
         return;
     const QScopedValueRollback guard(closing_, true);
@@ -177,13 +177,13 @@ void SerialPort::close()
     port_.close();
 }
 
-void SerialPort::write(const QByteArray& bytes)
+void SerialPort::Write(const QByteArray& bytes)
 {
     if (port_.isOpen())
         port_.write(bytes);
 }
 
-bool SerialPort::isOpen() const
+bool SerialPort::IsOpen() const
 {
     return port_.isOpen();
 }
@@ -191,31 +191,31 @@ bool SerialPort::isOpen() const
 // Delivery is posted rather than done here: QSerialPort does not emit
 // readyRead again while a readyRead slot runs, so a chunk slot that runs the
 // event loop from in here would leave later bytes unannounced.
-void SerialPort::takeIncoming()
+void SerialPort::TakeIncoming()
 {
     incoming_ += port_.readAll();
     if (incoming_.isEmpty() || deliveryPosted_)
         return;
     deliveryPosted_ = true;
-    QMetaObject::invokeMethod(this, &SerialPort::deliverIncoming, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SerialPort::DeliverIncoming, Qt::QueuedConnection);
 }
 
 // Each chunk leaves the queue before it is emitted, so a nested call (from a
 // slot that runs the event loop) carries on with the bytes that follow.
-void SerialPort::deliverIncoming()
+void SerialPort::DeliverIncoming()
 {
     deliveryPosted_ = false;
     while (!incoming_.isEmpty()) {
         const QByteArray chunk = incoming_.first(qMin(incoming_.size(), MaxChunkSize));
         incoming_.remove(0, chunk.size());
-        emit chunkReceived(chunk);
+        emit ChunkReceived(chunk);
     }
 }
 
 // A lost device keeps raising read errors many thousand times a second while
 // QSerialPort stays open; closing at the first one ends that.
-void SerialPort::onError(QSerialPort::SerialPortError error)
+void SerialPort::OnError(QSerialPort::SerialPortError error)
 {
     if (EndsTheSession(error))
-        close();
+        Close();
 }

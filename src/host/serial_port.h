@@ -26,23 +26,23 @@ public:
     // pseudo-terminal) is opened, and locked, by the device it leads to.
     // On failure returns false and sets `reason` to a sentence that says what
     // went wrong and what to do about it.
-    bool open(const QString& name, QString& reason);
+    bool Open(const QString& name, QString& reason);
     // Never fails. Drops output not yet written and input not yet delivered.
-    void close();
+    void Close();
     // Queues a copy and returns at once; dropped when the port is closed.
-    void write(const QByteArray& bytes);
-    bool isOpen() const;
+    void Write(const QByteArray& bytes);
+    bool IsOpen() const;
 
 signals:
     // 1 to MaxChunkSize bytes, in arrival order, as soon as they are read.
     // A slot that runs the event loop may receive the next chunk before it
     // returns; that chunk always holds later bytes.
-    void chunkReceived(const QByteArray& chunk);
+    void ChunkReceived(const QByteArray& chunk);
 
 private:
-    void takeIncoming();
-    void deliverIncoming();
-    void onError(QSerialPort::SerialPortError error);
+    void TakeIncoming();
+    void DeliverIncoming();
+    void OnError(QSerialPort::SerialPortError error);
 
     QSerialPort port_;
     QByteArray incoming_;

@@ -44,7 +44,7 @@ std::string Lower(std::string s)
 struct Encoding {
     bool utf8;
 
-    std::string toCalls(std::string_view bytes, int* unmappable = nullptr) const
+    std::string ToCalls(std::string_view bytes, int* unmappable = nullptr) const
     {
         if (utf8)
             return Utf8ToCp1252(bytes, unmappable);
@@ -53,7 +53,7 @@ struct Encoding {
         return std::string(bytes);
     }
 
-    std::string toFile(std::string_view text) const
+    std::string ToFile(std::string_view text) const
     {
         return utf8 ? Cp1252ToUtf8(text) : std::string(text);
     }
@@ -77,15 +77,15 @@ struct Line {
 class Lines {
 public:
     Lines(std::string_view bytes, std::size_t begin)
-        : bytes_(bytes), pos_(begin), cr_(search('\r')), lf_(search('\n'))
+        : bytes_(bytes), pos_(begin), cr_(Search('\r')), lf_(Search('\n'))
     {
     }
 
-    bool done() const { return pos_ >= bytes_.size(); }
+    bool Done() const { return pos_ >= bytes_.size(); }
 
-    Line next()
+    Line Next()
     {
-        const std::size_t end = std::min(find('\r', cr_), find('\n', lf_));
+        const std::size_t end = std::min(Find('\r', cr_), Find('\n', lf_));
         const bool crLf = bytes_.substr(end, 2) == CrLf;
         const Line line{pos_, end, std::min(bytes_.size(), end + (crLf ? 2 : 1))};
         pos_ = line.next;
@@ -93,12 +93,12 @@ public:
     }
 
 private:
-    std::size_t search(char c) const { return std::min(bytes_.find(c, pos_), bytes_.size()); }
+    std::size_t Search(char c) const { return std::min(bytes_.find(c, pos_), bytes_.size()); }
 
-    std::size_t find(char c, std::size_t& found) const
+    std::size_t Find(char c, std::size_t& found) const
     {
         if (found < pos_)
-            found = search(c);
+            found = Search(c);
         return found;
     }
 
@@ -144,7 +144,7 @@ std::string KeyLine(std::string_view key, std::string_view value)
 
 std::string NewLine(const Encoding& encoding, std::string_view line)
 {
-    return encoding.toFile(line) + std::string(CrLf);
+    return encoding.ToFile(line) + std::string(CrLf);
 }
 
 bool ReadsBack(const IniItem& item)
@@ -165,31 +165,31 @@ public:
     Wanted(std::span<const IniItem> items, Encoding encoding) : encoding_(encoding)
     {
         for (const IniItem& item : items) {
-            const int section = add(sections_, item.section, sectionNames_);
+            const int section = Add(sections_, item.section, sectionNames_);
             if (section == static_cast<int>(slots_.size()))
                 slots_.emplace_back();
-            const int slot = add(slots_[section], item.key, keyNames_);
+            const int slot = Add(slots_[section], item.key, keyNames_);
             if (slot == static_cast<int>(slotSections_.size()))
                 slotSections_.push_back(section);
             itemSlots_.push_back(slot);
         }
     }
 
-    int sectionCount() const { return static_cast<int>(sectionNames_.size()); }
-    int slotCount() const { return static_cast<int>(keyNames_.size()); }
-    std::string_view sectionName(int section) const { return sectionNames_[section]; }
-    std::string_view keyName(int slot) const { return keyNames_[slot]; }
-    int sectionOf(int slot) const { return slotSections_[slot]; }
-    int slotOfItem(std::size_t item) const { return itemSlots_[item]; }
+    int SectionCount() const { return static_cast<int>(sectionNames_.size()); }
+    int SlotCount() const { return static_cast<int>(keyNames_.size()); }
+    std::string_view SectionName(int section) const { return sectionNames_[section]; }
+    std::string_view KeyName(int slot) const { return keyNames_[slot]; }
+    int SectionOf(int slot) const { return slotSections_[slot]; }
+    int SlotOfItem(std::size_t item) const { return itemSlots_[item]; }
 
     // -1 when no item names it; the name is as the document holds it.
-    int section(std::string_view name) const { return find(sections_, name); }
-    int slot(int section, std::string_view key) const { return find(slots_[section], key); }
+    int Section(std::string_view name) const { return Find(sections_, name); }
+    int Slot(int section, std::string_view key) const { return Find(slots_[section], key); }
 
 private:
     using Index = std::unordered_map<std::string, int>;
 
-    int add(Index& index, std::string_view name, std::vector<std::string_view>& names)
+    int Add(Index& index, std::string_view name, std::vector<std::string_view>& names)
     {
         longestName_ = std::max(longestName_, name.size());
         const auto [it, added] = index.try_emplace(Lower(std::string(name)), static_cast<int>(names.size()));
@@ -198,13 +198,13 @@ private:
         return it->second;
     }
 
-    int find(const Index& index, std::string_view name) const
+    int Find(const Index& index, std::string_view name) const
     {
         // Spares converting the names of long lines that no item can match.
         // A character takes up to four bytes in UTF-8.
         if (name.size() > longestName_ * (encoding_.utf8 ? 4 : 1))
             return -1;
-        const auto it = index.find(Lower(encoding_.toCalls(name)));
+        const auto it = index.find(Lower(encoding_.ToCalls(name)));
         return it != index.end() ? it->second : -1;
     }
 
@@ -232,14 +232,14 @@ struct Found {
 
 Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
 {
-    Found found{std::vector<std::optional<std::size_t>>(wanted.sectionCount()),
-                std::vector<std::optional<ValueRange>>(wanted.slotCount())};
+    Found found{std::vector<std::optional<std::size_t>>(wanted.SectionCount()),
+                std::vector<std::optional<ValueRange>>(wanted.SlotCount())};
     int current = -1;
-    for (Lines lines(bytes, body); !lines.done();) {
-        const Line line = lines.next();
+    for (Lines lines(bytes, body); !lines.Done();) {
+        const Line line = lines.Next();
         const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
         if (const auto header = HeaderName(text)) {
-            const int section = wanted.section(*header);
+            const int section = wanted.Section(*header);
             current = section >= 0 && !found.contentEnd[section] ? section : -1;
             if (current >= 0)
                 found.contentEnd[current] = line.next;
@@ -249,7 +249,7 @@ Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
             continue;
         found.contentEnd[current] = line.next;
         if (const auto parts = SplitKey(text)) {
-            const int slot = wanted.slot(current, parts->name);
+            const int slot = wanted.Slot(current, parts->name);
             if (slot >= 0 && !found.values[slot])
                 found.values[slot] = ValueRange{line.begin + parts->equals + 1, line.end};
         }
@@ -294,16 +294,16 @@ IniDocument::IniDocument(std::string bytes)
 {
 }
 
-std::vector<IniValue> IniDocument::read(std::span<const IniItem> items) const
+std::vector<IniValue> IniDocument::Read(std::span<const IniItem> items) const
 {
-    const Encoding encoding{utf8()};
+    const Encoding encoding{Utf8()};
     const Wanted wanted(items, encoding);
     const Found found = Scan(bytes_, body_, wanted);
     std::vector<IniValue> values(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         IniValue& value = values[i];
-        if (const auto& range = found.values[wanted.slotOfItem(i)]) {
-            value.text = encoding.toCalls(Unquote(TrimBlanks(ValueText(bytes_, *range))), &value.unmappable);
+        if (const auto& range = found.values[wanted.SlotOfItem(i)]) {
+            value.text = encoding.ToCalls(Unquote(TrimBlanks(ValueText(bytes_, *range))), &value.unmappable);
             value.present = true;
         } else {
             value.text = TrimRightBlanks(items[i].text);
@@ -312,43 +312,43 @@ std::vector<IniValue> IniDocument::read(std::span<const IniItem> items) const
     return values;
 }
 
-std::string IniDocument::read(std::string_view section, std::string_view key,
+std::string IniDocument::Read(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
     const IniItem item{section, key, defaultValue};
-    return std::move(read({&item, 1}).front().text);
+    return std::move(Read({&item, 1}).front().text);
 }
 
-bool IniDocument::write(std::span<const IniItem> items)
+bool IniDocument::Write(std::span<const IniItem> items)
 {
     if (!std::ranges::all_of(items, ReadsBack))
         return false;
     if (!items.empty() && IsBlankOnly(std::string_view(bytes_).substr(body_)))
         bytes_.resize(body_);
-    const Encoding encoding{utf8()};
+    const Encoding encoding{Utf8()};
     const Wanted wanted(items, encoding);
     const Found found = Scan(bytes_, body_, wanted);
 
-    std::vector<std::string_view> lastValue(wanted.slotCount());
+    std::vector<std::string_view> lastValue(wanted.SlotCount());
     for (std::size_t i = 0; i < items.size(); ++i)
-        lastValue[wanted.slotOfItem(i)] = items[i].text;
+        lastValue[wanted.SlotOfItem(i)] = items[i].text;
 
     std::vector<Edit> edits;
-    std::vector<std::string> newLines(wanted.sectionCount());
-    for (int slot = 0; slot < wanted.slotCount(); ++slot) {
+    std::vector<std::string> newLines(wanted.SectionCount());
+    for (int slot = 0; slot < wanted.SlotCount(); ++slot) {
         const auto& range = found.values[slot];
         if (!range)
-            newLines[wanted.sectionOf(slot)] += NewLine(encoding, KeyLine(wanted.keyName(slot), lastValue[slot]));
-        else if (std::string value = encoding.toFile(lastValue[slot]); ValueText(bytes_, *range) != value)
+            newLines[wanted.SectionOf(slot)] += NewLine(encoding, KeyLine(wanted.KeyName(slot), lastValue[slot]));
+        else if (std::string value = encoding.ToFile(lastValue[slot]); ValueText(bytes_, *range) != value)
             edits.push_back({range->begin, range->end, std::move(value), false});
     }
-    for (int section = 0; section < wanted.sectionCount(); ++section) {
+    for (int section = 0; section < wanted.SectionCount(); ++section) {
         if (const auto end = found.contentEnd[section]; end && !newLines[section].empty())
             edits.push_back({*end, *end, newLines[section], true});
     }
-    for (int section = 0; section < wanted.sectionCount(); ++section) {
+    for (int section = 0; section < wanted.SectionCount(); ++section) {
         if (!found.contentEnd[section]) {
-            const std::string header = NewLine(encoding, HeaderLine(wanted.sectionName(section)));
+            const std::string header = NewLine(encoding, HeaderLine(wanted.SectionName(section)));
             edits.push_back({bytes_.size(), bytes_.size(), header + newLines[section], true});
         }
     }
@@ -359,10 +359,10 @@ bool IniDocument::write(std::span<const IniItem> items)
     return true;
 }
 
-bool IniDocument::write(std::string_view section, std::string_view key, std::string_view value)
+bool IniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
     const IniItem item{section, key, value};
-    return write({&item, 1});
+    return Write({&item, 1});
 }
 
 } // namespace kv73

@@ -46,8 +46,8 @@ public:
     // then without one pair of matching double or single quotes around it;
     // a key with nothing behind its "=" gives "". A missing section or key
     // gives the item's default without its trailing blanks.
-    std::vector<IniValue> read(std::span<const IniItem> items) const;
-    std::string read(std::string_view section, std::string_view key,
+    std::vector<IniValue> Read(std::span<const IniItem> items) const;
+    std::string Read(std::string_view section, std::string_view key,
                      std::string_view defaultValue) const;
 
     // Writes the items in one pass, with the result of writing them one after
@@ -62,14 +62,14 @@ public:
     // read back: a line break (CR or LF) in any of its texts, or a name that
     // would not read as itself ("=" in a key, "]" in a section, blanks around
     // a name).
-    bool write(std::span<const IniItem> items);
-    bool write(std::string_view section, std::string_view key, std::string_view value);
+    bool Write(std::span<const IniItem> items);
+    bool Write(std::string_view section, std::string_view key, std::string_view value);
 
-    const std::string& bytes() const { return bytes_; }
+    const std::string& Bytes() const { return bytes_; }
     // True when the document begins with the UTF-8 byte-order mark.
-    bool utf8() const { return body_ != 0; }
+    bool Utf8() const { return body_ != 0; }
     // True once a write has changed the bytes.
-    bool changed() const { return changed_; }
+    bool Changed() const { return changed_; }
 
 private:
     std::string bytes_;

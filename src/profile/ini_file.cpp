@@ -31,10 +31,10 @@ public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { release(); }
-    int get() const { return fd_; }
+    ~Descriptor() { Release(); }
+    int Get() const { return fd_; }
     // The result of close(); only the first call closes.
-    int release()
+    int Release()
     {
         const int result = fd_ >= 0 ? ::close(fd_) : 0;
         fd_ = -1;
@@ -89,19 +89,19 @@ FileBytes ReadWholeFile(const std::string& fileName)
     if (IniError error = NoRegularFile(info))
         return {{}, error};
     Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0)
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0)
         return Unread(errno);
     if (IniError error = NoRegularFile(info))
         return {{}, error};
     FileBytes result;
-    result.error = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), result.bytes);
+    result.error = ReadAll(fd.Get(), static_cast<std::size_t>(info.st_size), result.bytes);
     return result;
 }
 
 IniError WriteAll(FileCalls& calls, int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
+        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno != EINTR)
             return Reason(errno);
         if (n > 0)
@@ -125,9 +125,9 @@ bool Refused(int error)
 // The file at the end of a chain of symbolic links, which need not exist.
 IniError FollowLinks(const std::string& fileName, std::string& target)
 {
-    constexpr int MaxLinks = 40;
+    constexpr int maxLinks = 40;
     target = fileName;
-    for (int hop = 0; hop <= MaxLinks; ++hop) {
+    for (int hop = 0; hop <= maxLinks; ++hop) {
         struct stat info {};
         if (::lstat(target.c_str(), &info) != 0)
             return errno == ENOENT ? IniError() : Reason(errno);
@@ -151,7 +151,7 @@ int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& 
         const std::string name =
             ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         tempName = (folder / name).string();
-        const int fd = calls.open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = calls.Open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 99)
             return fd;
     }
@@ -163,13 +163,13 @@ int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& 
 IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
 {
     const auto refused = [] { return errno == EPERM || errno == EINVAL; };
-    if (calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (calls.Fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (!refused())
             return Reason(errno);
-        if (calls.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
+        if (calls.Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
             return Reason(errno);
     }
-    if (calls.fchmod(fd, old.st_mode & 07777) != 0)
+    if (calls.Fchmod(fd, old.st_mode & 07777) != 0)
         return Reason(errno);
     return std::nullopt;
 }
@@ -178,8 +178,8 @@ IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
 // offers no sync of a folder (EINVAL) is left to keep the rename as it will.
 IniError SyncFolder(FileCalls& calls, const std::string& fileName)
 {
-    Descriptor fd(calls.open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (fd.get() < 0 || (calls.fsync(fd.get()) != 0 && errno != EINVAL))
+    Descriptor fd(calls.Open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd.Get() < 0 || (calls.Fsync(fd.Get()) != 0 && errno != EINVAL))
         return Reason(errno);
     return std::nullopt;
 }
@@ -188,15 +188,15 @@ IniError SyncFolder(FileCalls& calls, const std::string& fileName)
 // so this serves only where no new file can be made beside it.
 IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
 {
-    Descriptor fd(calls.open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
-    if (fd.get() < 0)
+    Descriptor fd(calls.Open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
+    if (fd.Get() < 0)
         return Reason(errno);
-    IniError error = WriteAll(calls, fd.get(), bytes);
-    if (!error && calls.ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+    IniError error = WriteAll(calls, fd.Get(), bytes);
+    if (!error && calls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
         error = Reason(errno);
-    if (!error && calls.fsync(fd.get()) != 0)
+    if (!error && calls.Fsync(fd.Get()) != 0)
         error = Reason(errno);
-    if (fd.release() != 0 && !error)
+    if (fd.Release() != 0 && !error)
         error = Reason(errno);
     return error;
 }
@@ -206,14 +206,14 @@ IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::str
                          const std::optional<struct stat>& old, Descriptor& temp,
                          const std::string& tempName)
 {
-    IniError error = WriteAll(calls, temp.get(), bytes);
+    IniError error = WriteAll(calls, temp.Get(), bytes);
     if (!error && old)
-        error = KeepOwnerAndMode(calls, temp.get(), *old);
-    if (!error && calls.fsync(temp.get()) != 0)
+        error = KeepOwnerAndMode(calls, temp.Get(), *old);
+    if (!error && calls.Fsync(temp.Get()) != 0)
         error = Reason(errno);
-    if (temp.release() != 0 && !error)
+    if (temp.Release() != 0 && !error)
         error = Reason(errno);
-    if (!error && calls.rename(tempName.c_str(), fileName.c_str()) == 0)
+    if (!error && calls.Rename(tempName.c_str(), fileName.c_str()) == 0)
         return SyncFolder(calls, fileName);
     const int refusal = errno;
     ::unlink(tempName.c_str());
@@ -236,7 +236,7 @@ IniError SaveWholeFile(FileCalls& calls, const std::string& fileName, std::strin
 
     std::string tempName;
     Descriptor temp(CreateTemporary(calls, fileName, tempName));
-    if (temp.get() >= 0)
+    if (temp.Get() >= 0)
         return ReplaceByRename(calls, fileName, bytes, old, temp, tempName);
     if (old && Refused(errno))
         return WriteInPlace(calls, fileName, bytes);
@@ -253,37 +253,37 @@ LoadedIniFile LoadIniFile(const std::string& fileName)
     return {IniDocument(std::move(file.bytes)), std::nullopt};
 }
 
-int FileCalls::open(const char* path, int flags, mode_t mode)
+int FileCalls::Open(const char* path, int flags, mode_t mode)
 {
     return ::open(path, flags, mode);
 }
 
-ssize_t FileCalls::write(int fd, const void* data, std::size_t size)
+ssize_t FileCalls::Write(int fd, const void* data, std::size_t size)
 {
     return ::write(fd, data, size);
 }
 
-int FileCalls::ftruncate(int fd, off_t length)
+int FileCalls::Ftruncate(int fd, off_t length)
 {
     return ::ftruncate(fd, length);
 }
 
-int FileCalls::fsync(int fd)
+int FileCalls::Fsync(int fd)
 {
     return ::fsync(fd);
 }
 
-int FileCalls::fchmod(int fd, mode_t mode)
+int FileCalls::Fchmod(int fd, mode_t mode)
 {
     return ::fchmod(fd, mode);
 }
 
-int FileCalls::fchown(int fd, uid_t owner, gid_t group)
+int FileCalls::Fchown(int fd, uid_t owner, gid_t group)
 {
     return ::fchown(fd, owner, group);
 }
 
-int FileCalls::rename(const char* from, const char* to)
+int FileCalls::Rename(const char* from, const char* to)
 {
     return ::rename(from, to);
 }
@@ -314,22 +314,22 @@ IniError EditIniFile(const std::string& fileName,
     IniDocument document(std::move(file.bytes));
     if (IniError error = edit(document))
         return error;
-    if (!document.changed())
+    if (!document.Changed())
         return std::nullopt;
-    return SaveWholeFile(calls, target, document.bytes());
+    return SaveWholeFile(calls, target, document.Bytes());
 }
 
 std::string ReadIniString(const std::string& fileName, std::string_view section,
                           std::string_view key, std::string_view defaultValue)
 {
-    return LoadIniFile(fileName).document.read(section, key, defaultValue);
+    return LoadIniFile(fileName).document.Read(section, key, defaultValue);
 }
 
 IniError WriteIniString(const std::string& fileName, std::string_view section,
                         std::string_view key, std::string_view value)
 {
     return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
-        if (document.write(section, key, value))
+        if (document.Write(section, key, value))
             return std::nullopt;
         return "the section, key or value cannot be written as one line";
     });

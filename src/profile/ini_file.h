@@ -32,13 +32,13 @@ LoadedIniFile LoadIniFile(const std::string& fileName);
 class FileCalls {
 public:
     virtual ~FileCalls() = default;
-    virtual int open(const char* path, int flags, mode_t mode);
-    virtual ssize_t write(int fd, const void* data, std::size_t size);
-    virtual int ftruncate(int fd, off_t length);
-    virtual int fsync(int fd);
-    virtual int fchmod(int fd, mode_t mode);
-    virtual int fchown(int fd, uid_t owner, gid_t group);
-    virtual int rename(const char* from, const char* to);
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Write(int fd, const void* data, std::size_t size);
+    virtual int Ftruncate(int fd, off_t length);
+    virtual int Fsync(int fd);
+    virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Rename(const char* from, const char* to);
 };
 
 FileCalls& SystemFileCalls();

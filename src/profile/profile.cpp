@@ -68,12 +68,12 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
     std::array<std::string, ProfileKeys.size()> texts;
     std::array<IniItem, ProfileKeys.size()> items;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
-        texts[i] = form.text(ProfileKeys[i].control);
+        texts[i] = form.Text(ProfileKeys[i].control);
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, texts[i]};
     }
     return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
         // The names are fixed, so only a line break in a text is refused.
-        if (!document.write(items))
+        if (!document.Write(items))
             return "a field holds a line break";
         return std::nullopt;
     }, calls);
@@ -85,7 +85,7 @@ ProfileRead ReadProfile(const std::string& fileName)
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
     LoadedIniFile file = LoadIniFile(fileName);
-    std::vector<IniValue> values = file.document.read(items);
+    std::vector<IniValue> values = file.document.Read(items);
     ProfileRead result{std::move(file.error), {}};
     std::ranges::move(values, result.values.begin());
     return result;
@@ -94,7 +94,7 @@ ProfileRead ReadProfile(const std::string& fileName)
 void LoadProfile(const ProfileRead& read, FormFields& form)
 {
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        form.setText(ProfileKeys[i].control, read.values[i].text);
+        form.SetText(ProfileKeys[i].control, read.values[i].text);
 }
 
 void LoadProfile(const std::string& fileName, FormFields& form)

@@ -18,7 +18,7 @@ std::vector<const MapField*> TooLongTexts(const FormFields& form)
 {
     std::vector<const MapField*> fields;
     for (const MapField& field : MemoryMap) {
-        if (field.kind == FieldKind::Text && form.text(field.control).size() > static_cast<std::size_t>(field.width))
+        if (field.kind == FieldKind::Text && form.Text(field.control).size() > static_cast<std::size_t>(field.width))
             fields.push_back(&field);
     }
     return fields;

@@ -5,13 +5,13 @@
 
 namespace kv73 {
 
-std::string FieldTexts::text(std::string_view control) const
+std::string FieldTexts::Text(std::string_view control) const
 {
     const auto it = texts_.find(control);
     return it != texts_.end() ? it->second : std::string();
 }
 
-void FieldTexts::setText(std::string_view control, const std::string& text)
+void FieldTexts::SetText(std::string_view control, const std::string& text)
 {
     const MapField* field = FindField(control);
     const bool clamped = field && field->kind == FieldKind::Byte;

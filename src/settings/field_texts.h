@@ -14,8 +14,8 @@ namespace kv73 {
 class FieldTexts : public FormFields {
 public:
     // Empty for a control that was never set.
-    std::string text(std::string_view control) const override;
-    void setText(std::string_view control, const std::string& text) override;
+    std::string Text(std::string_view control) const override;
+    void SetText(std::string_view control, const std::string& text) override;
 
 protected:
     std::map<std::string, std::string, std::less<>> texts_;

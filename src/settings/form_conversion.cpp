@@ -38,7 +38,7 @@ std::uint8_t GetByte(const SettingsImage& image, int offset)
 void FormToImage(const FormFields& form, SettingsImage& image)
 {
     for (const MapField& field : MemoryMap) {
-        const std::string text = form.text(field.control);
+        const std::string text = form.Text(field.control);
         if (field.kind == FieldKind::Text) {
             if (text.size() <= static_cast<std::size_t>(field.width))
                 PutText(image, text, field.offset);
@@ -55,9 +55,9 @@ void ImageToForm(const SettingsImage& image, FormFields& form)
 {
     for (const MapField& field : MemoryMap) {
         if (field.kind == FieldKind::Text)
-            form.setText(field.control, GetText(image, field.offset, field.width));
+            form.SetText(field.control, GetText(image, field.offset, field.width));
         else
-            form.setText(field.control, std::to_string(GetByte(image, field.offset)));
+            form.SetText(field.control, std::to_string(GetByte(image, field.offset)));
     }
 }
 

@@ -15,10 +15,10 @@ inline constexpr std::string_view PortLabel = "Com Port";
 class FormFields {
 public:
     virtual ~FormFields() = default;
-    virtual std::string text(std::string_view control) const = 0;
+    virtual std::string Text(std::string_view control) const = 0;
     // Runs the edit's change handler (a range clamp) before it returns
     // whenever the text differs from the one it held.
-    virtual void setText(std::string_view control, const std::string& text) = 0;
+    virtual void SetText(std::string_view control, const std::string& text) = 0;
 };
 
 } // namespace kv73

@@ -53,7 +53,7 @@ std::optional<Refusal> DownloadRefusal(const FormFields& form)
     refusal.line += ".";
     for (const MapField* field : fields) {
         refusal.detail += (refusal.detail.empty() ? "" : "\n") + TooLong(*field) + ", not "
-                          + std::to_string(form.text(field->control).size()) + ".";
+                          + std::to_string(form.Text(field->control).size()) + ".";
     }
     return refusal;
 }
@@ -132,7 +132,7 @@ bool TransferEngine::OpenPort(std::string& reason)
     host_.SetLamp(Lamp::Port, LampColour::Red);
     host_.SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
-    if (!host_.OpenComm(std::string(TrimBlanks(host_.text(PortControl))), reason))
+    if (!host_.OpenComm(std::string(TrimBlanks(host_.Text(PortControl))), reason))
         return false;
     host_.SetLamp(Lamp::Port, LampColour::Green);
     return true;

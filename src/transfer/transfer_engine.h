@@ -68,10 +68,10 @@ public:
     // of the running transfer leaves its outstanding request armed.
     void HandleReply(FrameRecord reply);
 
-    const SettingsImage& image() const { return Image; }
-    bool downloadMode() const { return DownloadMode; }
-    const FrameReceiver& receiver() const { return receiver_; }
-    const ResendMemory& resend() const { return resend_; }
+    const SettingsImage& HeldImage() const { return Image; }
+    bool InDownloadMode() const { return DownloadMode; }
+    const FrameReceiver& Receiver() const { return receiver_; }
+    const ResendMemory& Resend() const { return resend_; }
 
 private:
     // Whether verified replies may drive requests. A start ends the earlier

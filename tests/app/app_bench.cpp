@@ -128,7 +128,7 @@ void MeasureChunk(int argc, char* argv[])
     for (const QByteArray& chunk : ReplyChunks()) {
         QElapsedTimer clock;
         clock.start();
-        emit port->chunkReceived(chunk);
+        emit port->ChunkReceived(chunk);
         us.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e3);
     }
     std::sort(us.begin(), us.end());

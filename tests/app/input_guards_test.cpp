@@ -190,8 +190,8 @@ TEST_F(InputGuardsTest, TextsSetByTheProgramAreClampedBeforeTheCallReturns)
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " \"" + c.text + "\"");
-        window->setText(c.edit, c.text);
-        EXPECT_EQ(window->text(c.edit), c.expected);
+        window_->SetText(c.edit, c.text);
+        EXPECT_EQ(window_->Text(c.edit), c.expected);
     }
 
     // The same clamp runs whoever sets the text.
@@ -201,11 +201,11 @@ TEST_F(InputGuardsTest, TextsSetByTheProgramAreClampedBeforeTheCallReturns)
 
 TEST_F(InputGuardsTest, PortBoxTakesAnyTextByName)
 {
-    window->setText("cbox_com", " /dev/pts/7 ");
+    window_->SetText("cbox_com", " /dev/pts/7 ");
     EXPECT_EQ(PortBox()->currentText(), QStringLiteral(" /dev/pts/7 "));
-    EXPECT_EQ(window->text("cbox_com"), " /dev/pts/7 ");
+    EXPECT_EQ(window_->Text("cbox_com"), " /dev/pts/7 ");
     EXPECT_EQ(PortBox()->count(), 5);
-    EXPECT_EQ(window->text("no_such_control"), "");
+    EXPECT_EQ(window_->Text("no_such_control"), "");
 }
 
 } // namespace

@@ -30,51 +30,51 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        box = Find<TPortBox>("cbox_com");
-        ASSERT_NE(box, nullptr);
-        box->setPortLister([] {
+        box_ = Find<TPortBox>("cbox_com");
+        ASSERT_NE(box_, nullptr);
+        box_->SetPortLister([] {
             return QList<FoundPort>{{"/dev/ttyS0", ""}, {"/dev/ttyUSB7", "FT232R USB UART"}, {"/dev/ttyACM3", ""}};
         });
     }
 
-    TPortBox* box = nullptr;
+    TPortBox* box_ = nullptr;
 };
 
 TEST_F(PortBoxTest, TypedNamesStayAsTyped)
 {
-    box->showPopup();
-    box->hidePopup();
-    ASSERT_EQ(box->findText("/dev/ttyS0"), 5);
+    box_->showPopup();
+    box_->hidePopup();
+    ASSERT_EQ(box_->findText("/dev/ttyS0"), 5);
     for (const char* typed : {"c", "com", "COM1", "com3 ", "/dev/ttyS", "/dev/ttyU", "/dev/ttyS0x"}) {
         SCOPED_TRACE(typed);
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box, typed);
-        EXPECT_EQ(box->currentText(), QLatin1String(typed));
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_EQ(box->currentText(), QLatin1String(typed));
+        box_->setFocus();
+        box_->lineEdit()->selectAll();
+        QTest::keyClicks(box_, typed);
+        EXPECT_EQ(box_->currentText(), QLatin1String(typed));
+        QTest::keyClick(box_, Qt::Key_Return);
+        EXPECT_EQ(box_->currentText(), QLatin1String(typed));
         Edit("edt_own")->setFocus();
-        EXPECT_EQ(box->currentText(), QLatin1String(typed));
-        EXPECT_EQ(window->text("cbox_com"), typed);
+        EXPECT_EQ(box_->currentText(), QLatin1String(typed));
+        EXPECT_EQ(window_->Text("cbox_com"), typed);
     }
 }
 
 TEST_F(PortBoxTest, FoundPortsShowTheirDescriptionBesideTheirPath)
 {
-    box->setEditText("com2");
-    box->showPopup();
-    ASSERT_EQ(box->count(), 8);
-    EXPECT_EQ(box->itemText(6), QStringLiteral("/dev/ttyUSB7"));
-    EXPECT_EQ(box->itemData(6, Qt::ToolTipRole).toString(), QStringLiteral("FT232R USB UART"));
-    EXPECT_FALSE(box->itemData(7, Qt::ToolTipRole).isValid());
-    EXPECT_EQ(box->currentText(), QStringLiteral("com2"));
+    box_->setEditText("com2");
+    box_->showPopup();
+    ASSERT_EQ(box_->count(), 8);
+    EXPECT_EQ(box_->itemText(6), QStringLiteral("/dev/ttyUSB7"));
+    EXPECT_EQ(box_->itemData(6, Qt::ToolTipRole).toString(), QStringLiteral("FT232R USB UART"));
+    EXPECT_FALSE(box_->itemData(7, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(box_->currentText(), QStringLiteral("com2"));
 
     // Drawn dimmed after the path, and not cut off by the list's edge.
-    QAbstractItemView* list = box->view();
+    QAbstractItemView* list = box_->view();
     const QImage image = list->viewport()->grab().toImage();
     const QFontMetrics metrics(list->font());
     const auto after = [&](int row, const QString& path) {
-        const QRect item = list->visualRect(box->model()->index(row, 0));
+        const QRect item = list->visualRect(box_->model()->index(row, 0));
         const int pathEnd = item.left() + metrics.horizontalAdvance(path) + 6;
         return QRect(pathEnd, item.top(), image.width() - pathEnd, item.height());
     };
@@ -85,8 +85,8 @@ TEST_F(PortBoxTest, FoundPortsShowTheirDescriptionBesideTheirPath)
     EXPECT_TRUE(HasInk(image, described.adjusted(descriptionWidth - 10, 0, 0, 0), base));
     EXPECT_GE(list->viewport()->width(), described.left() + descriptionWidth);
     EXPECT_FALSE(HasInk(image, after(7, "/dev/ttyACM3"), base));
-    EXPECT_TRUE(box->screen()->availableGeometry().contains(list->window()->geometry()));
-    box->hidePopup();
+    EXPECT_TRUE(box_->screen()->availableGeometry().contains(list->window()->geometry()));
+    box_->hidePopup();
 }
 
 TEST_F(PortBoxTest, TooltipShowsTheDevicePath)
@@ -98,15 +98,15 @@ TEST_F(PortBoxTest, TooltipShowsTheDevicePath)
         {"/dev/serial/by-id/usb-Adapter_1-if00-port0", "/dev/serial/by-id/usb-Adapter_1-if00-port0"},
     };
     for (const auto& [typed, path] : cases) {
-        box->setEditText(typed);
-        EXPECT_EQ(PlainToolTip(*box), QLatin1String(path)) << typed;
+        box_->setEditText(typed);
+        EXPECT_EQ(PlainToolTip(*box_), QLatin1String(path)) << typed;
     }
-    box->setFocus();
-    box->lineEdit()->selectAll();
-    QTest::keyClicks(box, "com5");
-    EXPECT_EQ(PlainToolTip(*box), QStringLiteral("/dev/ttyS4"));
-    box->setEditText("  ");
-    EXPECT_TRUE(box->toolTip().isEmpty());
+    box_->setFocus();
+    box_->lineEdit()->selectAll();
+    QTest::keyClicks(box_, "com5");
+    EXPECT_EQ(PlainToolTip(*box_), QStringLiteral("/dev/ttyS4"));
+    box_->setEditText("  ");
+    EXPECT_TRUE(box_->toolTip().isEmpty());
 }
 
 TEST(ToolTipText, LongPathsWrapAndReadTheSame)
@@ -134,7 +134,7 @@ TEST(ToolTipText, LongPathsWrapAndReadTheSame)
 
 TEST_F(PortBoxTest, DropDownArrowIsDrawnUnderTheSkin)
 {
-    const QImage image = box->grab().toImage();
+    const QImage image = box_->grab().toImage();
     const QRect arrowArea(image.width() - 14, 2, 12, image.height() - 4);
     EXPECT_TRUE(HasInk(image, arrowArea));
 }

@@ -17,7 +17,7 @@ constexpr NameCase kCases[] = {
     {u" \r\n", u""},
 };
 #else
-constexpr NameCase kCases[] = {
+constexpr NameCase KCases[] = {
     {u"com3", u"/dev/ttyS2"},
     {u"COM1", u"/dev/ttyS0"},
     {u"cOm10", u"/dev/ttyS9"},
@@ -47,7 +47,7 @@ constexpr NameCase kCases[] = {
 
 TEST(PortDevicePath, MapsTypedNamesToDevices)
 {
-    for (const NameCase& c : kCases) {
+    for (const NameCase& c : KCases) {
         const QString typed = QString::fromUtf16(c.typed);
         SCOPED_TRACE(typed.toStdString());
         EXPECT_EQ(PortDevicePath(typed).toStdString(), QString::fromUtf16(c.device).toStdString());

@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dir_.isValid());
     }
 
-    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
 
     // Clicks `button`, then confirms `file` in the dialog that opens (or
     // cancels it when `file` is empty); edits that a load would lose are
@@ -47,7 +47,7 @@ protected:
             }
             TypeFileName(*dialog, file);
         });
-        if (window->HasUnsavedEdits() && std::string_view(button) == "btn_read")
+        if (window_->HasUnsavedEdits() && std::string_view(button) == "btn_read")
             WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
         Find<QPushButton>(button)->click();
         EXPECT_TRUE(seen.shown);
@@ -60,15 +60,15 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir_;
 };
 
 TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
 {
-    window->setText("cbox_com", "/dev/ttyUSB0");
-    window->setText("edt_own", "+4712345678");
-    window->setText("edt_gkh1", "12");
-    window->setText("edt_m1", "Hjelp \xE6\xF8\xE5");
+    window_->SetText("cbox_com", "/dev/ttyUSB0");
+    window_->SetText("edt_own", "+4712345678");
+    window_->SetText("edt_gkh1", "12");
+    window_->SetText("edt_m1", "Hjelp \xE6\xF8\xE5");
 
     const Seen save = Choose("btn_save", Path("mor"));  // typed without an extension
     EXPECT_EQ(save.objectName, QStringLiteral("SaveD"));
@@ -82,10 +82,10 @@ TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
     EXPECT_TRUE(saved.contains("gkh1=12\r\n"));
     EXPECT_TRUE(saved.contains("m1=Hjelp \xE6\xF8\xE5\r\n"));  // Windows-1252 bytes
 
-    window->setText("cbox_com", "com2");
-    window->setText("edt_own", "");
-    window->setText("edt_gkh1", "3");
-    window->setText("edt_m1", "");
+    window_->SetText("cbox_com", "com2");
+    window_->SetText("edt_own", "");
+    window_->SetText("edt_gkh1", "3");
+    window_->SetText("edt_m1", "");
 
     const Seen open = Choose("btn_read", Path("mor.sf"));
     EXPECT_EQ(open.objectName, QStringLiteral("opend"));
@@ -103,7 +103,7 @@ TEST_F(ProfileButtonsTest, DialogsReopenWithTheirLastFileAndCancelDoesNothing)
     const QByteArray before = Contents(Path("a.sf"));
     ASSERT_FALSE(before.isEmpty());
 
-    window->setText("edt_own", "999");
+    window_->SetText("edt_own", "999");
     const Seen again = Choose("btn_save", {});
     EXPECT_EQ(again.preselected, QStringList{Path("a.sf")});
     EXPECT_EQ(Contents(Path("a.sf")), before);
@@ -120,7 +120,7 @@ TEST_F(ProfileButtonsTest, DialogsReopenWithTheirLastFileAndCancelDoesNothing)
 
 TEST_F(ProfileButtonsTest, OpeningANameThatDoesNotExistGivesTheDefaults)
 {
-    window->setText("edt_own", "123");
+    window_->SetText("edt_own", "123");
     Choose("btn_read", Path("nothing-here.sf"));
 
     EXPECT_EQ(PortBox()->currentText(), QStringLiteral("com1"));
@@ -147,7 +147,7 @@ TEST_F(ProfileButtonsTest, LoadedValuesPassTheClamps)
         {"edt_dsh2", "0"},     {"edt_gjf3", "0"},  {"edt_gjh4", "8"},  {"edt_own", "+4799"},
     };
     for (const auto& [name, text] : expected)
-        EXPECT_EQ(window->text(name), text) << name;
+        EXPECT_EQ(window_->Text(name), text) << name;
 }
 
 // A profile named on the command line ("kv73config mor.sf", as a desktop
@@ -160,16 +160,16 @@ TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
     file.write("[COM]\r\nComName=/dev/ttyUSB1\r\n[TEL]\r\nown=+4790000001\r\n[SYS]\r\ngkh1=30\r\n");
     file.close();
     const auto restore = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
 
-    window->OpenStartProfile("mor.sf");
+    window_->OpenStartProfile("mor.sf");
     const std::pair<const char*, const char*> expected[] = {
         {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"},
         {"edt_gjh4", "8"},            {"edt_m1", ""},             {"edt_mm", "9517"},
     };
     for (const auto& [name, text] : expected)
-        EXPECT_EQ(window->text(name), text) << name;
-    EXPECT_FALSE(window->HasUnsavedEdits());
+        EXPECT_EQ(window_->Text(name), text) << name;
+    EXPECT_FALSE(window_->HasUnsavedEdits());
 
     for (const char* button : {"btn_read", "btn_save"})
         EXPECT_EQ(Choose(button, {}).preselected, QStringList{Path("mor.sf")}) << button;
@@ -214,7 +214,7 @@ TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)
         });
         TypeFileName(*dialog, target);
     });
-    window->setText("edt_own", "42");
+    window_->SetText("edt_own", "42");
     Find<QPushButton>("btn_save")->click();
 
     EXPECT_EQ(caption, QStringLiteral("Information"));

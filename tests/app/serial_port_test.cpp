@@ -25,7 +25,7 @@ using namespace kv73;
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int KWaitMs = 3000;
 
 // No period of 256, so that chunks swapped or repeated would show.
 QByteArray RandomBytes(qsizetype size, unsigned seed)
@@ -40,25 +40,25 @@ QByteArray RandomBytes(qsizetype size, unsigned seed)
 // The far end, with Qt's byte arrays; the event loop runs while it waits.
 class PtyLine : public PseudoTerminal {
 public:
-    QString slavePath() const { return QString::fromStdString(path()); }
+    QString SlavePath() const { return QString::fromStdString(Path()); }
 
-    void send(const QByteArray& bytes)
+    void Send(const QByteArray& bytes)
     {
-        PseudoTerminal::send({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        PseudoTerminal::Send({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                               static_cast<std::size_t>(bytes.size())},
                              [] { QTest::qWait(1); });
     }
 
     // Lets the event loop run (the port writes from it) until `size` bytes
     // have arrived or the wait is over.
-    QByteArray receive(qsizetype size)
+    QByteArray Receive(qsizetype size)
     {
         QByteArray got;
         (void)QTest::qWaitFor([&] {
-            const Bytes bytes = takeAvailable();
+            const Bytes bytes = TakeAvailable();
             got.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
             return got.size() >= size;
-        }, kWaitMs);
+        }, KWaitMs);
         return got;
     }
 };
@@ -68,55 +68,55 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(QCoreApplication::instance(), nullptr);
-        ASSERT_TRUE(pty.ok());
-        QObject::connect(&port, &SerialPort::chunkReceived,
-                         [this](const QByteArray& chunk) { chunks.push_back(chunk); });
+        ASSERT_TRUE(pty_.Ok());
+        QObject::connect(&port_, &SerialPort::ChunkReceived,
+                         [this](const QByteArray& chunk) { chunks_.push_back(chunk); });
     }
 
-    void openPort()
+    void OpenPort()
     {
         QString reason;
-        ASSERT_TRUE(port.open(pty.slavePath(), reason)) << reason.toStdString();
+        ASSERT_TRUE(port_.Open(pty_.SlavePath(), reason)) << reason.toStdString();
         EXPECT_TRUE(reason.isEmpty());
     }
 
-    QByteArray received() const
+    QByteArray Received() const
     {
         QByteArray all;
-        for (const QByteArray& chunk : chunks)
+        for (const QByteArray& chunk : chunks_)
             all += chunk;
         return all;
     }
 
-    bool waitForReceived(qsizetype size)
+    bool WaitForReceived(qsizetype size)
     {
-        return QTest::qWaitFor([&] { return received().size() >= size; }, kWaitMs);
+        return QTest::qWaitFor([&] { return Received().size() >= size; }, KWaitMs);
     }
 
-    void expectChunksWithinLimits() const
+    void ExpectChunksWithinLimits() const
     {
-        for (const QByteArray& chunk : chunks) {
+        for (const QByteArray& chunk : chunks_) {
             EXPECT_GE(chunk.size(), 1);
             EXPECT_LE(chunk.size(), SerialPort::MaxChunkSize);
         }
     }
 
-    PtyLine pty;
-    SerialPort port;
-    std::vector<QByteArray> chunks;
+    PtyLine pty_;
+    SerialPort port_;
+    std::vector<QByteArray> chunks_;
 };
 
 TEST_F(SerialPortTest, OpensWithTheLineSettingsOfTheUnit)
 {
     QString reason;
-    ASSERT_TRUE(port.open(" " + pty.slavePath() + "\t\r\n", reason)) << reason.toStdString();
-    EXPECT_TRUE(port.isOpen());
+    ASSERT_TRUE(port_.Open(" " + pty_.SlavePath() + "\t\r\n", reason)) << reason.toStdString();
+    EXPECT_TRUE(port_.IsOpen());
 
     // On Linux the master reports the slave's settings. A pseudo-terminal
     // forces 8 data bits and no parity whatever is asked, so those two cannot
     // be seen here.
     termios line{};
-    ASSERT_EQ(::tcgetattr(pty.master(), &line), 0);
+    ASSERT_EQ(::tcgetattr(pty_.Master(), &line), 0);
     EXPECT_EQ(::cfgetispeed(&line), speed_t(B38400));
     EXPECT_EQ(::cfgetospeed(&line), speed_t(B38400));
     EXPECT_EQ(line.c_cflag & (CSTOPB | CRTSCTS), 0u);
@@ -127,30 +127,30 @@ TEST_F(SerialPortTest, OpensWithTheLineSettingsOfTheUnit)
 
 TEST_F(SerialPortTest, EveryByteValuePassesUnchangedBothWays)
 {
-    openPort();
+    OpenPort();
     QByteArray all;
     for (int value = 0; value < 256; ++value)
         all += static_cast<char>(value);
 
-    port.write(all.first(100));
-    port.write(all.sliced(100, 56));
-    port.write(all.sliced(156));
-    EXPECT_EQ(pty.receive(all.size()), all);
+    port_.Write(all.first(100));
+    port_.Write(all.sliced(100, 56));
+    port_.Write(all.sliced(156));
+    EXPECT_EQ(pty_.Receive(all.size()), all);
 
-    pty.send(all);
-    ASSERT_TRUE(waitForReceived(all.size()));
-    EXPECT_EQ(received(), all);
-    expectChunksWithinLimits();
+    pty_.Send(all);
+    ASSERT_TRUE(WaitForReceived(all.size()));
+    EXPECT_EQ(Received(), all);
+    ExpectChunksWithinLimits();
 }
 
 TEST_F(SerialPortTest, BurstArrivesInOrderInChunksOfAtMost256Bytes)
 {
-    openPort();
+    OpenPort();
     const QByteArray burst = RandomBytes(1000, 3);
-    pty.send(burst);
-    ASSERT_TRUE(waitForReceived(burst.size()));
-    EXPECT_EQ(received(), burst);
-    expectChunksWithinLimits();
+    pty_.Send(burst);
+    ASSERT_TRUE(WaitForReceived(burst.size()));
+    EXPECT_EQ(Received(), burst);
+    ExpectChunksWithinLimits();
 }
 
 // A slot may open a message box or let pending events run; bytes that arrive
@@ -161,74 +161,74 @@ TEST_F(SerialPortTest, ChunksStayInOrderWhenASlotRunsTheEventLoop)
     const QByteArray second = RandomBytes(700, 5);
     bool allArrivedWhileNested = false;
     bool nested = false;
-    QObject::connect(&port, &SerialPort::chunkReceived, [&](const QByteArray&) {
+    QObject::connect(&port_, &SerialPort::ChunkReceived, [&](const QByteArray&) {
         if (nested)
             return;
         nested = true;
-        pty.send(second);
-        allArrivedWhileNested = waitForReceived(first.size() + second.size());
+        pty_.Send(second);
+        allArrivedWhileNested = WaitForReceived(first.size() + second.size());
     });
-    openPort();
+    OpenPort();
 
-    pty.send(first);
-    ASSERT_TRUE(waitForReceived(first.size() + second.size()));
+    pty_.Send(first);
+    ASSERT_TRUE(WaitForReceived(first.size() + second.size()));
     EXPECT_TRUE(allArrivedWhileNested);
-    EXPECT_EQ(received(), first + second);
-    expectChunksWithinLimits();
+    EXPECT_EQ(Received(), first + second);
+    ExpectChunksWithinLimits();
 }
 
 TEST_F(SerialPortTest, OpenDiscardsInputThatWaitedBeforeIt)
 {
-    pty.send("stale");
-    openPort();
-    pty.send("fresh");
-    ASSERT_TRUE(waitForReceived(5));
+    pty_.Send("stale");
+    OpenPort();
+    pty_.Send("fresh");
+    ASSERT_TRUE(WaitForReceived(5));
     QTest::qWait(20);
-    EXPECT_EQ(received(), "fresh");
+    EXPECT_EQ(Received(), "fresh");
 }
 
 TEST_F(SerialPortTest, CloseDropsQueuedOutputAndLaterWrites)
 {
-    openPort();
+    OpenPort();
     // Far more than the pseudo-terminal buffers while nobody reads.
-    port.write(RandomBytes(512 * 1024, 2));
+    port_.Write(RandomBytes(512 * 1024, 2));
     QTest::qWait(20);
-    port.close();
-    EXPECT_FALSE(port.isOpen());
-    pty.receive(0);  // what reached the far end before the close
-    port.write("late");
+    port_.Close();
+    EXPECT_FALSE(port_.IsOpen());
+    pty_.Receive(0);  // what reached the far end before the close
+    port_.Write("late");
 
-    openPort();
-    port.write("Z");
-    const QByteArray got = pty.receive(1);
+    OpenPort();
+    port_.Write("Z");
+    const QByteArray got = pty_.Receive(1);
     QTest::qWait(20);
-    EXPECT_EQ(got + pty.receive(0), "Z");
+    EXPECT_EQ(got + pty_.Receive(0), "Z");
 }
 
 TEST_F(SerialPortTest, OpenOnAnOpenPortClosesItFirst)
 {
-    openPort();
-    openPort();
-    port.write("again");
-    EXPECT_EQ(pty.receive(5), "again");
+    OpenPort();
+    OpenPort();
+    port_.Write("again");
+    EXPECT_EQ(pty_.Receive(5), "again");
 
     QString reason;
-    EXPECT_FALSE(port.open("/nonexistent/ttyUSB9", reason));
-    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port_.Open("/nonexistent/ttyUSB9", reason));
+    EXPECT_FALSE(port_.IsOpen());
 }
 
 TEST_F(SerialPortTest, HeldPortIsExclusive)
 {
-    openPort();
+    OpenPort();
 
     SerialPort other;
     QString reason;
-    EXPECT_FALSE(other.open(pty.slavePath(), reason));
+    EXPECT_FALSE(other.Open(pty_.SlavePath(), reason));
     EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
 
     // Other programs are kept out by the terminal's exclusive mode (root
     // passes it, but can read the flag).
-    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(pty_.SlavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         EXPECT_EQ(errno, EBUSY);
     } else {
@@ -238,30 +238,30 @@ TEST_F(SerialPortTest, HeldPortIsExclusive)
         ::close(fd);
     }
 
-    port.close();
-    EXPECT_TRUE(other.open(pty.slavePath(), reason)) << reason.toStdString();
+    port_.Close();
+    EXPECT_TRUE(other.Open(pty_.SlavePath(), reason)) << reason.toStdString();
 }
 
 // Qt Serial Port reports a read error on every turn of the event loop once
 // the far end is gone; the first one must release the device.
 TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
 {
-    openPort();
-    auto* device = port.findChild<QSerialPort*>();
+    OpenPort();
+    auto* device = port_.findChild<QSerialPort*>();
     ASSERT_NE(device, nullptr);
     QSignalSpy errors(device, &QSerialPort::errorOccurred);
 
-    port.write(RandomBytes(64 * 1024, 4));
-    pty.send("partial");
-    ASSERT_TRUE(waitForReceived(7));
-    pty.closeMaster();
+    port_.Write(RandomBytes(64 * 1024, 4));
+    pty_.Send("partial");
+    ASSERT_TRUE(WaitForReceived(7));
+    pty_.CloseMaster();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.isOpen(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port_.IsOpen(); }, KWaitMs));
     const qsizetype errorsAtRelease = errors.size();
     QTest::qWait(50);
     EXPECT_EQ(errors.size(), errorsAtRelease);
-    port.write("after");
-    EXPECT_FALSE(port.isOpen());
+    port_.Write("after");
+    EXPECT_FALSE(port_.IsOpen());
 }
 
 // QSerialPort names its lock file after the port's path, so a link whose path
@@ -272,15 +272,15 @@ TEST_F(SerialPortTest, PortBehindAVeryLongLinkOpensAndIsLocked)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath(QString(250, u'p'));
-    ASSERT_TRUE(QFile::link(pty.slavePath(), link));
+    ASSERT_TRUE(QFile::link(pty_.SlavePath(), link));
 
     QString reason;
-    ASSERT_TRUE(port.open(link, reason)) << reason.toStdString();
-    port.write("through the link");
-    EXPECT_EQ(pty.receive(16), "through the link");
+    ASSERT_TRUE(port_.Open(link, reason)) << reason.toStdString();
+    port_.Write("through the link");
+    EXPECT_EQ(pty_.Receive(16), "through the link");
 
     SerialPort other;
-    EXPECT_FALSE(other.open(pty.slavePath(), reason));
+    EXPECT_FALSE(other.Open(pty_.SlavePath(), reason));
     EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
 }
 
@@ -322,8 +322,8 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
         SCOPED_TRACE(c.label);
         SerialPort port;
         QString reason = "stale";
-        EXPECT_FALSE(port.open(c.name, reason));
-        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(port.Open(c.name, reason));
+        EXPECT_FALSE(port.IsOpen());
         EXPECT_TRUE(reason.contains(c.reasonPart)) << reason.toStdString();
     }
 }

@@ -22,10 +22,10 @@ protected:
     void Running(bool download, int done)
     {
         const int total = download ? 35 : 28;
-        window->ShowStatus("");
-        window->Report({Kind::Progress, download, 0, total, 4});
+        window_->ShowStatus("");
+        window_->Report({Kind::Progress, download, 0, total, 4});
         if (done > 0)
-            window->Report({Kind::Progress, download, done, total, 4});
+            window_->Report({Kind::Progress, download, done, total, 4});
     }
 };
 
@@ -34,8 +34,8 @@ TEST_F(StatusPanelTest, WaitingTooltipTellsTheTimeAndTheOnButton)
     const std::pair<int, int> cases[] = {{0, 0}, {4, 0}, {5, 1}, {60, 12}, {301, 60}};
     for (const auto& [beacons, seconds] : cases) {
         SCOPED_TRACE(beacons);
-        window->ShowStatus("Connecting device....");
-        window->Report({Kind::Connecting, beacons % 2 == 0, 0, 35, beacons});
+        window_->ShowStatus("Connecting device....");
+        window_->Report({Kind::Connecting, beacons % 2 == 0, 0, 35, beacons});
         EXPECT_EQ(PlainToolTip(*MessagePanel()),
                   QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(seconds));
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
@@ -57,7 +57,7 @@ TEST_F(StatusPanelTest, ProgressBarShowsRequestsDoneInsideTheMessagePanel)
         EXPECT_EQ(Bar()->value(), 0);
         EXPECT_EQ(Bar()->maximum(), total);
         for (int done = 1; done <= total; ++done)
-            window->Report({Kind::Progress, download, done, total, 0});
+            window_->Report({Kind::Progress, download, done, total, 0});
         EXPECT_EQ(Bar()->value(), total);
         EXPECT_EQ(Bar()->text(), QStringLiteral("%1 of %1").arg(total));
 
@@ -66,7 +66,7 @@ TEST_F(StatusPanelTest, ProgressBarShowsRequestsDoneInsideTheMessagePanel)
         EXPECT_TRUE(panel.contains(Bar()->geometry()));
         EXPECT_GT(Bar()->geometry().left(), panel.width() / 2);
         EXPECT_LE(Bar()->height(), panel.height() - 6);
-        window->Report({Kind::Stopped, download, total, total, 0});
+        window_->Report({Kind::Stopped, download, total, total, 0});
     }
 }
 
@@ -83,19 +83,19 @@ TEST_F(StatusPanelTest, ProgressBarGoesWhenTheTransferEnds)
         SCOPED_TRACE(name);
         Running(ending.download, 7);
         ASSERT_TRUE(BarShown());
-        window->Report(ending);
+        window_->Report(ending);
         EXPECT_FALSE(BarShown());
     }
 
     // A success keeps it at its end under the box, until OK.
     Running(true, 35);
-    window->Report({Kind::Succeeded, true, 35, 35, 0});
+    window_->Report({Kind::Succeeded, true, 35, 35, 0});
     bool shownUnderTheBox = false;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         shownUnderTheBox = BarShown() && Bar()->value() == 35;
         box->button(QMessageBox::Ok)->click();
     });
-    window->ShowMessage("DownLoad Success");
+    window_->ShowMessage("DownLoad Success");
     EXPECT_TRUE(shownUnderTheBox);
     EXPECT_FALSE(BarShown());
 }
@@ -119,7 +119,7 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tip);
         Running(c.download, c.done);
-        window->Report({Kind::GaveUp, c.download, c.done, c.download ? 35 : 28, 0});
+        window_->Report({Kind::GaveUp, c.download, c.done, c.download ? 35 : 28, 0});
         EXPECT_EQ(PlainToolTip(*MessagePanel()), QString::fromUtf8(c.tip));
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
     }

@@ -180,7 +180,7 @@ TEST_F(PasteTest, AnOverlongTextTakesNothingMoreButLetsGo)
     for (const Case c : {Case{"edt_own", 20}, Case{"edt_m3", 64}, Case{"edt_mm", 4}}) {
         SCOPED_TRACE(c.control);
         const QString overlong(c.limit + 6, u'7');
-        window->setText(c.control, overlong.toStdString());
+        window_->SetText(c.control, overlong.toStdString());
         TEdit* edit = Edit(c.control);
         edit->setFocus();
         edit->end(false);
@@ -224,11 +224,11 @@ TEST_F(PasteTest, ProgramSetTextsOfAnyLengthStayWhole)
     const std::string longText(40000, 'a');
     for (const char* control : {"edt_m1", "edt_own", "edt_mm", "cbox_com"}) {
         SCOPED_TRACE(control);
-        window->setText(control, longText);
-        EXPECT_EQ(window->text(control), longText);
+        window_->SetText(control, longText);
+        EXPECT_EQ(window_->Text(control), longText);
         // Control characters a program sets are its own business.
-        window->setText(control, "a\tb");
-        EXPECT_EQ(window->text(control), "a\tb");
+        window_->SetText(control, "a\tb");
+        EXPECT_EQ(window_->Text(control), "a\tb");
     }
 }
 
@@ -244,12 +244,12 @@ TEST_F(PasteTest, ProfileValuesOfAnyLengthLoadAndSaveUnchanged)
     std::ofstream(in, std::ios::binary) << "[COM]\r\nComName=" << port << "\r\n[TEL]\r\nown=" << number
                                         << "\r\n[JFQ]\r\nm2=" << sms << "\r\n";
 
-    LoadProfile(in, *window);
-    EXPECT_EQ(window->text("cbox_com"), port);
-    EXPECT_EQ(window->text("edt_own"), number);
-    EXPECT_EQ(window->text("edt_m2"), sms);
+    LoadProfile(in, *window_);
+    EXPECT_EQ(window_->Text("cbox_com"), port);
+    EXPECT_EQ(window_->Text("edt_own"), number);
+    EXPECT_EQ(window_->Text("edt_m2"), sms);
 
-    ASSERT_FALSE(SaveProfile(out, *window).has_value());
+    ASSERT_FALSE(SaveProfile(out, *window_).has_value());
     std::ifstream saved(out, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(saved)), {});
     for (const std::string& line : {"ComName=" + port, "own=" + number, "m2=" + sms})

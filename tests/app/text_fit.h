@@ -23,7 +23,7 @@ struct TextRoom {
     int available;
     int pixelSize;    // of the font the widget draws with
 
-    bool cut() const { return needed > available; }
+    bool Cut() const { return needed > available; }
 };
 
 const char* KindName(TextRoom::Kind kind);

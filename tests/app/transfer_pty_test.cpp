@@ -46,7 +46,7 @@ public:
     explicit PtyUnit(bool switchedOn = true, const UnitMemory& memory = BlankMemory())
         : unit_(switchedOn ? std::optional<int>(0) : std::nullopt, {}, memory)
     {
-        notifier_ = new QSocketNotifier(pty_.master(), QSocketNotifier::Read, this);
+        notifier_ = new QSocketNotifier(pty_.Master(), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
     }
 
@@ -54,10 +54,10 @@ public:
 
     void Send(const Bytes& bytes)
     {
-        pty_.send(bytes, [] { QTest::qWait(1); });
+        pty_.Send(bytes, [] { QTest::qWait(1); });
     }
 
-    const std::string& Path() const { return pty_.path(); }
+    const std::string& Path() const { return pty_.Path(); }
     const UnitMemory& Memory() const { return unit_.Memory(); }
 
     int beacons = 0;
@@ -66,7 +66,7 @@ public:
 private:
     void ReadRequests()
     {
-        for (std::uint8_t b : pty_.takeAvailable()) {
+        for (std::uint8_t b : pty_.TakeAvailable()) {
             if (FeedResult fed = receiver_.Feed(b); fed.outcome == FeedOutcome::Verified)
                 Answer(*fed.frame);
         }
@@ -114,7 +114,7 @@ public:
             boxButtons = static_cast<int>(box->buttons().size());
             boxIcon = box->icon();
             portLampDuringBox = LampState(Lamp::Port);
-            ownDuringBox = this->text("edt_own");
+            ownDuringBox = this->Text("edt_own");
             if (whileBoxUp)
                 whileBoxUp();
             box->button(QMessageBox::Ok)->click();
@@ -139,31 +139,31 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        ASSERT_FALSE(unit->Path().empty());
-        window->setText("cbox_com", unit->Path());
+        ASSERT_FALSE(unit_->Path().empty());
+        window_->SetText("cbox_com", unit_->Path());
     }
 
     bool BothLampsRed() const
     {
-        return window->LampState(Lamp::Port) == LampColour::Red
-               && window->LampState(Lamp::Activity) == LampColour::Red;
+        return window_->LampState(Lamp::Port) == LampColour::Red
+               && window_->LampState(Lamp::Activity) == LampColour::Red;
     }
 
     // Runs a transfer to its end: the box is closed and the port closed.
     void RunTransfer(const char* button)
     {
         Find<QPushButton>(button)->click();
-        ASSERT_TRUE(WaitUntil([&] { return window->sinceOk.isValid(); }, WaitMs));
-        EXPECT_EQ(window->log.back(), "ok");
-        EXPECT_EQ(window->LampState(Lamp::Port), LampColour::Green);  // not yet closed
+        ASSERT_TRUE(WaitUntil([&] { return window_->sinceOk.isValid(); }, WaitMs));
+        EXPECT_EQ(window_->log.back(), "ok");
+        EXPECT_EQ(window_->LampState(Lamp::Port), LampColour::Green);  // not yet closed
         ASSERT_TRUE(WaitUntil([&] { return BothLampsRed(); }, WaitMs));
-        EXPECT_GE(window->sinceOk.elapsed(), 15);
-        EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+        EXPECT_GE(window_->sinceOk.elapsed(), 15);
+        EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
 
-        EXPECT_EQ(window->boxCaption, QStringLiteral("Information"));
-        EXPECT_EQ(window->boxButtons, 1);
-        EXPECT_EQ(window->boxIcon, QMessageBox::NoIcon);
-        EXPECT_EQ(window->portLampDuringBox, LampColour::Green);
+        EXPECT_EQ(window_->boxCaption, QStringLiteral("Information"));
+        EXPECT_EQ(window_->boxButtons, 1);
+        EXPECT_EQ(window_->boxIcon, QMessageBox::NoIcon);
+        EXPECT_EQ(window_->portLampDuringBox, LampColour::Green);
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
     }
 
@@ -174,8 +174,8 @@ protected:
         std::vector<std::string> outline;
         std::string lamp = "s_status red";
         bool ended = false;
-        for (std::size_t i = 0; i < window->log.size(); ++i) {
-            const std::string& entry = window->log[i];
+        for (std::size_t i = 0; i < window_->log.size(); ++i) {
+            const std::string& entry = window_->log[i];
             ended = ended || entry == "ok";
             if (i > openedAt && !ended && entry.starts_with("s_status ")) {
                 EXPECT_NE(entry, lamp) << "entry " << i << ": the activity lamp did not flip";
@@ -189,20 +189,20 @@ protected:
         return outline;
     }
 
-    std::unique_ptr<PtyUnit> unit = std::make_unique<PtyUnit>();
+    std::unique_ptr<PtyUnit> unit_ = std::make_unique<PtyUnit>();
 };
 
 TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
 {
-    window->setText("edt_own", "+4712345678");
-    window->setText("edt_gkh1", "7");
+    window_->SetText("edt_own", "+4712345678");
+    window_->SetText("edt_gkh1", "7");
     // Received chunks are still taken in while the box waits for OK.
     bool flippedUnderBox = false;
-    window->whileBoxUp = [&] {
-        const LampColour before = window->LampState(Lamp::Activity);
+    window_->whileBoxUp = [&] {
+        const LampColour before = window_->LampState(Lamp::Activity);
         const std::uint8_t refused[] = {0};
-        unit->Send(EncodeFrame(RSP_CONNECT, 0, refused));
-        flippedUnderBox = WaitUntil([&] { return window->LampState(Lamp::Activity) != before; });
+        unit_->Send(EncodeFrame(RSP_CONNECT, 0, refused));
+        flippedUnderBox = WaitUntil([&] { return window_->LampState(Lamp::Activity) != before; });
     };
 
     RunTransfer("btn_down");
@@ -212,7 +212,7 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
         "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
         "box DownLoad Success", "ok", "s_com red", "s_status red"};
     EXPECT_EQ(Outline(2), expected);
-    EXPECT_EQ(window->log[3], "s_status green");  // flipped before the first beacon
+    EXPECT_EQ(window_->log[3], "s_status green");  // flipped before the first beacon
 
     std::vector<PtyUnit::Request> order;
     for (int page = 0; page < TransferEnd; page += PageSize) {
@@ -220,11 +220,11 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
         for (int block = page; block < page + PageSize; block += BlockSize)
             order.push_back({CMD_WRITE_BLOCK, static_cast<std::uint16_t>(block)});
     }
-    EXPECT_EQ(unit->requests, order);
+    EXPECT_EQ(unit_->requests, order);
 
     SettingsImage memory;
     ClearImage(memory);
-    std::copy(unit->Memory().begin(), unit->Memory().end(), memory.begin());
+    std::copy(unit_->Memory().begin(), unit_->Memory().end(), memory.begin());
     const auto text = [&](int offset, int width) { return GetText(memory, offset, width); };
     EXPECT_EQ(text(0, PasswordWidth), "9517");
     EXPECT_EQ(text(512, PhoneWidth), "+4712345678");
@@ -246,8 +246,8 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
     PutByte(image, 48, 28);  // edt_xjsj
     UnitMemory memory;
     std::copy_n(image.begin(), TransferEnd, memory.begin());
-    unit = std::make_unique<PtyUnit>(true, memory);
-    window->setText("cbox_com", unit->Path());
+    unit_ = std::make_unique<PtyUnit>(true, memory);
+    window_->SetText("cbox_com", unit_->Path());
 
     RunTransfer("btn_load");
 
@@ -256,49 +256,49 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
         "status ", "box UpLoad Success", "ok", "s_com red", "s_status red"};
     EXPECT_EQ(Outline(3), expected);
 
-    ASSERT_EQ(unit->requests.size(), 28u);
-    for (std::size_t i = 0; i < unit->requests.size(); ++i)
-        EXPECT_EQ(unit->requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
+    ASSERT_EQ(unit_->requests.size(), 28u);
+    for (std::size_t i = 0; i < unit_->requests.size(); ++i)
+        EXPECT_EQ(unit_->requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
 
-    EXPECT_EQ(window->ownDuringBox, "+4798765432");  // filled before the box
+    EXPECT_EQ(window_->ownDuringBox, "+4798765432");  // filled before the box
     const std::pair<const char*, const char*> fields[] = {
         {"edt_mm", "1234"},  {"edt_own", "+4798765432"}, {"edt_m1", "Hjelp \xE6\xF8\xE5"},
         {"edt_gkh1", "24"},  {"edt_gkf1", "30"},         {"edt_xjsj", "48"},
         {"edt_key1", ""},    {"edt_gjf4", "59"},         {"edt_dsh1", "24"},
     };
     for (const auto& [name, value] : fields)
-        EXPECT_EQ(window->text(name), value) << name;
+        EXPECT_EQ(window_->Text(name), value) << name;
 }
 
 TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
 {
-    unit = std::make_unique<PtyUnit>(false);
-    window->setText("cbox_com", unit->Path());
+    unit_ = std::make_unique<PtyUnit>(false);
+    window_->SetText("cbox_com", unit_->Path());
     Find<QPushButton>("btn_down")->click();
-    ASSERT_TRUE(WaitUntil([&] { return unit->beacons >= 2; }, WaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return unit_->beacons >= 2; }, WaitMs));
     EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
 
     Find<QPushButton>("btn_stop")->click();
     EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Com Is Close"));
     EXPECT_TRUE(BothLampsRed());
     EXPECT_FALSE(Timer("timer_tb")->isActive());
-    EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+    EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
 }
 
 TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)
 {
     for (const char* button : {"btn_down", "btn_load"}) {
         SCOPED_TRACE(button);
-        window->setText("cbox_com", "/nonexistent/kv73-port");
-        window->log.clear();
+        window_->SetText("cbox_com", "/nonexistent/kv73-port");
+        window_->log.clear();
         Find<QPushButton>(button)->click();
 
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Com Is Error"));
         EXPECT_FALSE(MessagePanel()->toolTip().isEmpty());  // the system's reason, beside the text
         EXPECT_TRUE(BothLampsRed());
         EXPECT_FALSE(Timer("timer_tb")->isActive());
-        EXPECT_EQ(window->log.back(), "status Com Is Error");
-        EXPECT_EQ(std::count(window->log.begin(), window->log.end(), "s_com green"), 0);
+        EXPECT_EQ(window_->log.back(), "status Com Is Error");
+        EXPECT_EQ(std::count(window_->log.begin(), window_->log.end(), "s_com green"), 0);
     }
 }
 

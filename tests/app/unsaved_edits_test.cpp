@@ -36,7 +36,7 @@ std::vector<LosingAction> LosingActions(const bool& dialogShown)
     return {
         {"Laste inn profil", click("btn_read"), [&dialogShown](const Tfrm_mset&) { return dialogShown; }},
         {"Lese Innstillinger", click("btn_load"),
-         [](const Tfrm_mset& w) { return w.findChild<TMYStatusBar*>()->messagePanel()->text() == "Com Is Error"; }},
+         [](const Tfrm_mset& w) { return w.findChild<TMYStatusBar*>()->MessagePanel()->text() == "Com Is Error"; }},
         {"close", [](Tfrm_mset& w) { w.close(); }, [](const Tfrm_mset& w) { return !w.isVisible(); }},
     };
 }
@@ -66,8 +66,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        window->setText("cbox_com", NoPort);
-        ASSERT_TRUE(dir.isValid());
+        window_->SetText("cbox_com", NoPort);
+        ASSERT_TRUE(dir_.isValid());
     }
 
     // Runs `action`, answers the question, if it comes, with `answer` and
@@ -75,12 +75,12 @@ protected:
     Asked Run(const LosingAction& action, QMessageBox::StandardButton answer)
     {
         Asked asked;
-        dialogShown = false;
+        dialogShown_ = false;
         const auto active = std::make_shared<bool>(true);
         OnEveryModal(active, [this, &asked, answer](QDialog* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) {
-                dialogShown = true;
+                dialogShown_ = true;
                 modal->reject();
                 return;
             }
@@ -89,17 +89,17 @@ protected:
                 asked.buttons << button->text();
             box->button(answer)->click();
         });
-        window->show();
-        action.act(*window);
+        window_->show();
+        action.act(*window_);
         *active = false;
         return asked;
     }
 
     std::map<std::string, std::string> Fields() const
     {
-        std::map<std::string, std::string> fields{{"cbox_com", window->text("cbox_com")}};
+        std::map<std::string, std::string> fields{{"cbox_com", window_->Text("cbox_com")}};
         for (const MapField& field : MemoryMap)
-            fields[std::string(field.control)] = window->text(field.control);
+            fields[std::string(field.control)] = window_->Text(field.control);
         return fields;
     }
 
@@ -109,8 +109,8 @@ protected:
         QTest::keyClicks(Edit(control), text);
     }
 
-    QTemporaryDir dir;
-    bool dialogShown = false;
+    QTemporaryDir dir_;
+    bool dialogShown_ = false;
 };
 
 TEST_F(UnsavedEditsTest, CancelKeepsEveryFieldAndDoesNothingElse)
@@ -118,7 +118,7 @@ TEST_F(UnsavedEditsTest, CancelKeepsEveryFieldAndDoesNothingElse)
     TypeInto("edt_m1", " nå");
     TypeInto("edt_own", "+47");
     const auto before = Fields();
-    for (const LosingAction& action : LosingActions(dialogShown)) {
+    for (const LosingAction& action : LosingActions(dialogShown_)) {
         SCOPED_TRACE(action.name);
         const Asked asked = Run(action, QMessageBox::Cancel);
         ASSERT_TRUE(asked.shown);
@@ -129,23 +129,23 @@ TEST_F(UnsavedEditsTest, CancelKeepsEveryFieldAndDoesNothingElse)
         EXPECT_TRUE(asked.buttons.contains(QStringLiteral("Discard")));
         EXPECT_TRUE(asked.buttons.contains(QStringLiteral("Cancel")));
 
-        EXPECT_FALSE(action.wentOn(*window));
-        EXPECT_FALSE(dialogShown);
-        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(action.wentOn(*window_));
+        EXPECT_FALSE(dialogShown_);
+        EXPECT_TRUE(window_->isVisible());
         EXPECT_EQ(Fields(), before);
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
         EXPECT_FALSE(Timer("timer_tb")->isActive());
-        EXPECT_TRUE(window->HasUnsavedEdits());
+        EXPECT_TRUE(window_->HasUnsavedEdits());
     }
 }
 
 TEST_F(UnsavedEditsTest, DiscardGoesOn)
 {
-    for (const LosingAction& action : LosingActions(dialogShown)) {
+    for (const LosingAction& action : LosingActions(dialogShown_)) {
         SCOPED_TRACE(action.name);
         TypeInto("edt_h2", "#");
         EXPECT_TRUE(Run(action, QMessageBox::Discard).shown);
-        EXPECT_TRUE(action.wentOn(*window));
+        EXPECT_TRUE(action.wentOn(*window_));
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
         WhenModal<QFileDialog>([file](QFileDialog* dialog) { TypeFileName(*dialog, file); });
         w.findChild<QPushButton*>("btn_save")->click();
     };
-    const QString file = dir.filePath("settled.sf");
+    const QString file = dir_.filePath("settled.sf");
     const std::vector<std::pair<const char*, std::function<void()>>> settlings = {
         {"fresh window", [] {}},
         {"typed and deleted again", [&] {
@@ -165,7 +165,7 @@ TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
          }},
         {"saved", [&] {
              TypeInto("edt_r1", "!");
-             save(*window, file);
+             save(*window_, file);
              ASSERT_TRUE(QFile::exists(file));
          }},
         {"loaded", [&] {
@@ -176,24 +176,24 @@ TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
          }},
         {"filled by an upload", [&] {
              TypeInto("edt_d1", "...");
-             window->setText("edt_d2", "Fra enheten");
-             window->Report({TransferReport::Kind::Succeeded, false, 28, 28, 0});
+             window_->SetText("edt_d2", "Fra enheten");
+             window_->Report({TransferReport::Kind::Succeeded, false, 28, 28, 0});
          }},
         {"sent by a download", [&] {
              TypeInto("edt_d3", "...");
-             window->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
-             window->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
+             window_->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
+             window_->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
          }},
     };
     for (const auto& [name, settle] : settlings) {
         SCOPED_TRACE(name);
-        window->show();
+        window_->show();
         settle();
-        EXPECT_FALSE(window->HasUnsavedEdits());
-        for (const LosingAction& action : LosingActions(dialogShown)) {
+        EXPECT_FALSE(window_->HasUnsavedEdits());
+        for (const LosingAction& action : LosingActions(dialogShown_)) {
             SCOPED_TRACE(action.name);
             EXPECT_FALSE(Run(action, QMessageBox::Cancel).shown);
-            EXPECT_TRUE(action.wentOn(*window));
+            EXPECT_TRUE(action.wentOn(*window_));
         }
     }
 }
@@ -201,15 +201,15 @@ TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
 // A download sends the fields as they were when it started.
 TEST_F(UnsavedEditsTest, EditsMadeDuringADownloadStayUnsaved)
 {
-    window->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
+    window_->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
     TypeInto("edt_call2", "5");
-    window->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
-    EXPECT_TRUE(window->HasUnsavedEdits());
+    window_->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
+    EXPECT_TRUE(window_->HasUnsavedEdits());
 
     // An upload that did not end leaves the edits as they were.
-    window->Report({TransferReport::Kind::Connecting, false, 0, 28, 0});
-    window->Report({TransferReport::Kind::GaveUp, false, 4, 28, 0});
-    EXPECT_TRUE(window->HasUnsavedEdits());
+    window_->Report({TransferReport::Kind::Connecting, false, 0, 28, 0});
+    window_->Report({TransferReport::Kind::GaveUp, false, 4, 28, 0});
+    EXPECT_TRUE(window_->HasUnsavedEdits());
 }
 
 } // namespace

@@ -38,17 +38,17 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(qApp, nullptr);
-        window = std::make_unique<Window>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window_ = std::make_unique<Window>();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
 
-    void TearDown() override { window.reset(); }
+    void TearDown() override { window_.reset(); }
 
     template <class T = QWidget>
     T* Find(const char* name) const
     {
-        T* child = window->template findChild<T*>(QLatin1String(name));
+        T* child = window_->template findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
@@ -56,10 +56,10 @@ protected:
     TEdit* Edit(const char* name) const { return Find<TEdit>(name); }
     QComboBox* PortBox() const { return Find<QComboBox>("cbox_com"); }
     LampShape* Lamp(const char* name) const { return Find<LampShape>(name); }
-    QLabel* MessagePanel() const { return Find<TMYStatusBar>("MYSbar")->messagePanel(); }
+    QLabel* MessagePanel() const { return Find<TMYStatusBar>("MYSbar")->MessagePanel(); }
     QTimer* Timer(const char* name) const { return Find<QTimer>(name); }
 
-    std::unique_ptr<Window> window;
+    std::unique_ptr<Window> window_;
 };
 
 // Runs the event loop until `done` holds or `ms` have passed. Unlike

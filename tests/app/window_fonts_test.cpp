@@ -94,9 +94,9 @@ class WindowFontsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<Tfrm_mset>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window_ = std::make_unique<Tfrm_mset>();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         skin_ = qApp->styleSheet();
         ASSERT_FALSE(skin_.isEmpty());
     }
@@ -105,33 +105,33 @@ protected:
     void TearDown() override
     {
         qApp->setStyleSheet(skin_);
-        window.reset();
+        window_.reset();
     }
 
-    std::unique_ptr<Tfrm_mset> window;
+    std::unique_ptr<Tfrm_mset> window_;
     QString skin_;
 };
 
 TEST_F(WindowFontsTest, EveryTextUsesTheChosenFaceAtTheLayoutsPixelSize)
 {
-    ExpectDesignedFonts(*window);
+    ExpectDesignedFonts(*window_);
 }
 
 TEST_F(WindowFontsTest, NoTextIsCutUnderTheSkin)
 {
-    ExpectEveryTextWhole(*window);
+    ExpectEveryTextWhole(*window_);
 
     // For a person to look at: the whole window as this platform draws it.
     const QString file = QDir(QStringLiteral(FONT_TEST_OUTPUT_DIR))
                              .filePath(QStringLiteral("window-%1.png").arg(QGuiApplication::platformName()));
-    EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    EXPECT_TRUE(window_->grab().save(file)) << file.toStdString();
 }
 
 TEST_F(WindowFontsTest, WithoutTheSkinTheSizesHoldAndNoTextIsCut)
 {
     qApp->setStyleSheet(QString());
-    ExpectDesignedFonts(*window);
-    ExpectEveryTextWhole(*window);
+    ExpectDesignedFonts(*window_);
+    ExpectEveryTextWhole(*window_);
 }
 
 TEST_F(WindowFontsTest, ASecondWindowGetsTheSameFontsAndLeavesTheFirstAlone)
@@ -145,8 +145,8 @@ TEST_F(WindowFontsTest, ASecondWindowGetsTheSameFontsAndLeavesTheFirstAlone)
         ExpectEveryTextWhole(second);
     }
     SCOPED_TRACE("first window");
-    ExpectDesignedFonts(*window);
-    ExpectEveryTextWhole(*window);
+    ExpectDesignedFonts(*window_);
+    ExpectEveryTextWhole(*window_);
 }
 
 } // namespace

@@ -30,11 +30,11 @@ TEST_F(WindowTest, EveryEditStartsWithItsTextAndLimit)
         SCOPED_TRACE(name);
         const TEdit* edit = Edit(name.c_str());
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text().toStdString(), fresh.text(name));
+        EXPECT_EQ(edit->text().toStdString(), fresh.Text(name));
         EXPECT_EQ(edit->maxLength(), MaxLength(field));
         EXPECT_EQ(edit->property("maxLength").toInt(), MaxLength(field));
     }
-    EXPECT_EQ(fresh.text("edt_wdt1").size(), 63u);
+    EXPECT_EQ(fresh.Text("edt_wdt1").size(), 63u);
 }
 
 TEST_F(WindowTest, PortBoxIsEditableWithFiveItemsAndCom3Selected)
@@ -77,8 +77,8 @@ TEST_F(WindowTest, LampsAreRedAndNothingRunsAtStart)
         SCOPED_TRACE(name);
         const LampShape* lamp = Lamp(name);
         ASSERT_NE(lamp, nullptr);
-        EXPECT_EQ(lamp->colour(), LampColour::Red);
-        EXPECT_EQ(lamp->brushColour(), QColor(255, 0, 0));
+        EXPECT_EQ(lamp->Colour(), LampColour::Red);
+        EXPECT_EQ(lamp->BrushColour(), QColor(255, 0, 0));
         EXPECT_EQ(lamp->size(), QSize(15, 15));
     }
     EXPECT_EQ(Find<LampShape>("s_com")->pos(), QPoint(149, 6));
@@ -93,7 +93,7 @@ TEST_F(WindowTest, LampsAreRedAndNothingRunsAtStart)
         EXPECT_FALSE(timer->isActive());
         EXPECT_EQ(timer->interval(), interval);
     }
-    EXPECT_FALSE(Find<SerialPort>("mycom")->isOpen());
+    EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
 }
 
 TEST_F(WindowTest, StatusBarHasSixPanelsToTheRightEdge)
@@ -116,22 +116,22 @@ TEST_F(WindowTest, StatusBarHasSixPanelsToTheRightEdge)
         EXPECT_EQ(panel->text(), QLatin1String(panels[i].text));
         EXPECT_EQ(panel->geometry(), QRect(panels[i].left, 0, panels[i].width, 25));
     }
-    EXPECT_EQ(bar->messagePanel()->objectName(), QStringLiteral("MYSbar_panel5"));
+    EXPECT_EQ(bar->MessagePanel()->objectName(), QStringLiteral("MYSbar_panel5"));
 }
 
 TEST_F(WindowTest, WindowIsFixedCentredAndWithoutMaximiseButton)
 {
-    EXPECT_EQ(window->objectName(), QStringLiteral("frm_mset"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("PC Program For Kelmor Omsorgsvarsel KV73 Ver1.0"));
-    EXPECT_EQ(window->size(), QSize(900, 672));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    const QRect screen = window->screen()->availableGeometry();
-    EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 8);
-    EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
-    EXPECT_EQ(window->font().pixelSize(), 11);
-    EXPECT_EQ(window->font().family(), QStringLiteral("Liberation Sans Narrow"));
+    EXPECT_EQ(window_->objectName(), QStringLiteral("frm_mset"));
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("PC Program For Kelmor Omsorgsvarsel KV73 Ver1.0"));
+    EXPECT_EQ(window_->size(), QSize(900, 672));
+    EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+    EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    const QRect screen = window_->screen()->availableGeometry();
+    EXPECT_LE((window_->frameGeometry().center() - screen.center()).manhattanLength(), 8);
+    EXPECT_EQ(window_->palette().color(QPalette::Window), window_->palette().color(QPalette::Button));
+    EXPECT_EQ(window_->font().pixelSize(), 11);
+    EXPECT_EQ(window_->font().family(), QStringLiteral("Liberation Sans Narrow"));
 }
 
 TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
@@ -155,7 +155,7 @@ TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
         const QWidget* widget = Find(area.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->geometry(), area.geometry);
-        EXPECT_TRUE(window->rect().contains(widget->geometry()));
+        EXPECT_TRUE(window_->rect().contains(widget->geometry()));
     }
     const std::pair<const char*, QPoint> hints[] = {
         {"Label29", {24, 296}}, {"Label52", {56, 312}}, {"Label53", {24, 328}}};

@@ -60,23 +60,23 @@ class CtlTest : public ::testing::Test {
 protected:
     SimulatedDesk& AddUnit(std::vector<std::string> options, const FormFields& memory)
     {
-        units.push_back(std::make_unique<SimulatedDesk>(std::move(options), Transferred(ImageOf(memory))));
-        EXPECT_TRUE(units.back()->Ready());
-        return *units.back();
+        units_.push_back(std::make_unique<SimulatedDesk>(std::move(options), Transferred(ImageOf(memory))));
+        EXPECT_TRUE(units_.back()->Ready());
+        return *units_.back();
     }
 
     // A profile file of the given fields.
     std::string Profile(const FormFields& fields, const std::string& name = "profile.sf")
     {
-        const std::string path = folder.File(name);
+        const std::string path = folder_.File(name);
         EXPECT_FALSE(SaveProfile(path, fields).has_value());
         return path;
     }
 
-    const FakeForm fresh = FakeForm::FreshWindow();
-    const FakeForm changed = ChangedForm();
-    ScratchFolder folder;
-    std::vector<std::unique_ptr<SimulatedDesk>> units;
+    const FakeForm fresh_ = FakeForm::FreshWindow();
+    const FakeForm changed_ = ChangedForm();
+    ScratchFolder folder_;
+    std::vector<std::unique_ptr<SimulatedDesk>> units_;
 };
 
 using CtlWindowTest = WindowFixture<>;
@@ -91,8 +91,8 @@ TEST_F(CtlWindowTest, DownloadSendsWhatTheWindowSendsForTheSameProfile)
     SimulatedDesk byWindow({}, Transferred(ImageOf(FakeForm::FreshWindow())));
     SimulatedDesk byCtl({}, Transferred(ImageOf(FakeForm::FreshWindow())));
     ASSERT_TRUE(byWindow.Ready() && byCtl.Ready());
-    LoadProfile(profile, *window);
-    EXPECT_EQ(byWindow.Run(*window, "btn_down", milliseconds(5000)).message, MessageDownloadSuccess);
+    LoadProfile(profile, *window_);
+    EXPECT_EQ(byWindow.Run(*window_, "btn_down", milliseconds(5000)).message, MessageDownloadSuccess);
     const ProgramResult run = Kv73ctl({"download", "--port", byCtl.Link(), profile});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     byWindow.StopUnit();
@@ -109,8 +109,8 @@ TEST_F(CtlWindowTest, UploadSavesTheProfileTheWindowSavesAfterReading)
     ScratchFolder folder;
     SimulatedDesk unit({}, Transferred(ImageOf(ChangedForm())));
     ASSERT_TRUE(unit.Ready());
-    EXPECT_EQ(unit.Run(*window, "btn_load", milliseconds(5000)).message, MessageUploadSuccess);
-    ASSERT_FALSE(SaveProfile(folder.File("window.sf"), *window).has_value());
+    EXPECT_EQ(unit.Run(*window_, "btn_load", milliseconds(5000)).message, MessageUploadSuccess);
+    ASSERT_FALSE(SaveProfile(folder.File("window.sf"), *window_).has_value());
 
     const ProgramResult run = Kv73ctl({"upload", "--port", unit.Link(), "-o", folder.File("ctl.sf"),
                                        "--image", folder.File("ctl.bin")});
@@ -123,15 +123,15 @@ TEST_F(CtlWindowTest, UploadSavesTheProfileTheWindowSavesAfterReading)
 
 TEST_F(CtlTest, VerifyTellsWhetherTheUnitHoldsTheProfile)
 {
-    const std::string profile = Profile(changed);
-    SimulatedDesk& same = AddUnit({}, changed);
+    const std::string profile = Profile(changed_);
+    SimulatedDesk& same = AddUnit({}, changed_);
     ProgramResult run = Kv73ctl({"verify", "--port", same.Link(), profile});
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_TRUE(Holds(run.out, "holds every setting")) << run.out;
 
-    FakeForm other = changed;
-    other.setText("edt_call3", "+4712345678");
-    other.setText("edt_gkh2", "7");
+    FakeForm other = changed_;
+    other.SetText("edt_call3", "+4712345678");
+    other.SetText("edt_gkh2", "7");
     SimulatedDesk& differs = AddUnit({}, other);
     run = Kv73ctl({"verify", "--port", differs.Link(), profile});
     EXPECT_EQ(run.exitStatus, 5) << run.err;
@@ -172,16 +172,16 @@ class CtlFault : public CtlTest, public ::testing::WithParamInterface<FaultCase>
 TEST_P(CtlFault, EndsWithTheRightExitStatus)
 {
     const FaultCase& c = GetParam();
-    SimulatedDesk& unit = AddUnit(c.unit, fresh);
+    SimulatedDesk& unit = AddUnit(c.unit, fresh_);
     std::vector<std::string> arguments = {"download", "--port", unit.Link()};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    arguments.push_back(Profile(changed));
+    arguments.push_back(Profile(changed_));
     const ProgramResult run = Kv73ctl(arguments);
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out << run.err;
     EXPECT_TRUE(Holds(run.out + run.err, c.says)) << run.out << run.err;
     unit.StopUnit();
     if (c.exitStatus == 0) {
-        EXPECT_EQ(unit.Memory(), Transferred(ImageOf(changed)));
+        EXPECT_EQ(unit.Memory(), Transferred(ImageOf(changed_)));
     }
 }
 
@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
 {
-    FakeForm tooLong = changed;
-    tooLong.setRaw("edt_call3", std::string(21, '4'));
+    FakeForm tooLong = changed_;
+    tooLong.SetRaw("edt_call3", std::string(21, '4'));
     struct Row {
         const char* name;
         std::vector<std::string> arguments;
@@ -210,12 +210,12 @@ TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
         const char* says;
     };
     const Row rows[] = {
-        {"port that does not exist", {"download", "--port", folder.File("no-port"), Profile(changed)}, 3,
+        {"port that does not exist", {"download", "--port", folder_.File("no-port"), Profile(changed_)}, 3,
          "There is no serial port"},
-        {"text too long", {"download", "--port", folder.File("no-port"), Profile(tooLong, "long.sf")}, 6,
+        {"text too long", {"download", "--port", folder_.File("no-port"), Profile(tooLong, "long.sf")}, 6,
          "\"Alarm oppringnings nr. 3\" is too long: at most 20 characters"},
-        {"missing profile", {"download", "--port", "com1", folder.File("missing.sf")}, 2, "No such file"},
-        {"no port", {"verify", Profile(changed)}, 2, "needs --port"},
+        {"missing profile", {"download", "--port", "com1", folder_.File("missing.sf")}, 2, "No such file"},
+        {"no port", {"verify", Profile(changed_)}, 2, "needs --port"},
         {"upload without a file", {"upload", "--port", "com1"}, 2, "needs -o"},
         {"unknown command", {"erase"}, 2, "unknown command"},
         {"wait of nothing", {"upload", "--port", "com1", "-o", "x.sf", "--wait", "0"}, 2, "--wait"},
@@ -230,17 +230,17 @@ TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
 
 TEST_F(CtlTest, SeveralUnitsAtOnceAndOneThatFails)
 {
-    SimulatedDesk& first = AddUnit({"--paced"}, fresh);
-    SimulatedDesk& second = AddUnit({"--paced"}, fresh);
-    const ProgramResult run = Kv73ctl({"download", "--port", first.Link(), "--port", folder.File("no-port"),
-                                       "--port", second.Link(), Profile(changed)});
+    SimulatedDesk& first = AddUnit({"--paced"}, fresh_);
+    SimulatedDesk& second = AddUnit({"--paced"}, fresh_);
+    const ProgramResult run = Kv73ctl({"download", "--port", first.Link(), "--port", folder_.File("no-port"),
+                                       "--port", second.Link(), Profile(changed_)});
     EXPECT_EQ(run.exitStatus, 3) << run.out << run.err;
     for (SimulatedDesk* unit : {&first, &second}) {
         EXPECT_TRUE(Holds(Row(run.out, unit->Link()), "success")) << run.out;
         unit->StopUnit();
-        EXPECT_EQ(unit->Memory(), Transferred(ImageOf(changed)));
+        EXPECT_EQ(unit->Memory(), Transferred(ImageOf(changed_)));
     }
-    EXPECT_TRUE(Holds(Row(run.out, folder.File("no-port")), "port-error")) << run.out;
+    EXPECT_TRUE(Holds(Row(run.out, folder_.File("no-port")), "port-error")) << run.out;
     // Each unit was written while the others were: the logs overlap in time.
     const UnitTraffic a(first.Log());
     const UnitTraffic b(second.Log());
@@ -250,14 +250,14 @@ TEST_F(CtlTest, SeveralUnitsAtOnceAndOneThatFails)
 
 TEST_F(CtlTest, UploadFromSeveralUnitsNamesEachFileAfterItsPort)
 {
-    SimulatedDesk& first = AddUnit({}, changed);
-    SimulatedDesk& second = AddUnit({}, fresh);
+    SimulatedDesk& first = AddUnit({}, changed_);
+    SimulatedDesk& second = AddUnit({}, fresh_);
     const ProgramResult run = Kv73ctl({"upload", "--port", first.Link(), "--port", second.Link(), "--image",
-                                       folder.File("unit.bin")});
+                                       folder_.File("unit.bin")});
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
     // Both links are named "port", in folders of their own.
     std::set<std::string> saved;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.File(""))) {
         if (entry.path().filename().string().starts_with("unit-"))
             saved.insert(FileText(entry.path()));
     }
@@ -273,18 +273,18 @@ TEST_F(CtlTest, UploadFromSeveralUnitsNamesEachFileAfterItsPort)
 
 TEST_F(CtlTest, CtrlCStopsTheTransferAndClosesThePort)
 {
-    SimulatedDesk& unit = AddUnit({"--switch-on=signal"}, fresh);
-    ChildProgram program({KV73CTL_PATH, "upload", "--port", unit.Link(), "-o", folder.File("out.sf")});
+    SimulatedDesk& unit = AddUnit({"--switch-on=signal"}, fresh_);
+    ChildProgram program({KV73CTL_PATH, "upload", "--port", unit.Link(), "-o", folder_.File("out.sf")});
     ASSERT_TRUE(program.WaitForError("press its \"on\" button", milliseconds(5000)));
     program.Signal(SIGINT);
     const ProgramResult run = program.Finish(milliseconds(5000));
     EXPECT_EQ(run.exitStatus, 130) << run.out << run.err;
     EXPECT_TRUE(Holds(run.out, "Interrupted")) << run.out;
-    EXPECT_FALSE(std::ifstream(folder.File("out.sf")).good());
+    EXPECT_FALSE(std::ifstream(folder_.File("out.sf")).good());
     // The port is free again: the window opens it.
     SerialPort port;
     QString reason;
-    EXPECT_TRUE(port.open(QString::fromStdString(unit.Link()), reason)) << reason.toStdString();
+    EXPECT_TRUE(port.Open(QString::fromStdString(unit.Link()), reason)) << reason.toStdString();
 }
 
 // Files for show, diff and check; "+" marks a byte of 0xFF in an image.
@@ -299,9 +299,9 @@ struct FileCase {
 
 TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
 {
-    const std::string image(reinterpret_cast<const char*>(Transferred(ImageOf(changed)).data()), TransferEnd);
-    const std::string changedProfile = FileText(Profile(changed));
-    const std::string freshProfile = FileText(Profile(fresh));
+    const std::string image(reinterpret_cast<const char*>(Transferred(ImageOf(changed_)).data()), TransferEnd);
+    const std::string changedProfile = FileText(Profile(changed_));
+    const std::string freshProfile = FileText(Profile(fresh_));
     const FileCase cases[] = {
         {"show a profile", {"show", "$A"}, freshProfile, "", 0, {"Com Port", "com3", "Passord", "9517"}},
         {"show an image", {"show", "$A"}, image, "", 0, {"Telefon nummer til SIM kort", "+4790000001"}},
@@ -321,10 +321,10 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string a = folder.File("a.sf");
-        const std::string b = c.b.size() == static_cast<std::size_t>(TransferEnd) ? folder.File("b.bin")
-                                                                                   : folder.File("b.sf");
-        const std::string aFile = c.a.size() == static_cast<std::size_t>(TransferEnd) ? folder.File("a.bin") : a;
+        const std::string a = folder_.File("a.sf");
+        const std::string b = c.b.size() == static_cast<std::size_t>(TransferEnd) ? folder_.File("b.bin")
+                                                                                   : folder_.File("b.sf");
+        const std::string aFile = c.a.size() == static_cast<std::size_t>(TransferEnd) ? folder_.File("a.bin") : a;
         PutText(aFile, c.a);
         std::remove(b.c_str());
         if (!c.b.empty())

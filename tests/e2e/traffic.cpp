@@ -26,7 +26,7 @@ FakeForm ChangedForm()
             value = "+47" + std::to_string(90000000 + n);
         else  // Windows-1252: the Norwegian letters are single bytes
             value = "Melding " + std::to_string(n) + " \xE6\xF8\xE5 \xC6\xD8\xC5 fra enheten";
-        form.setText(field.control, value);
+        form.SetText(field.control, value);
     }
     return form;
 }
@@ -47,7 +47,7 @@ Bytes Transferred(const SettingsImage& image)
 void ExpectFields(const FormFields& shown, const FormFields& expected)
 {
     for (const MapField& field : MemoryMap)
-        EXPECT_EQ(shown.text(field.control), expected.text(field.control)) << field.control;
+        EXPECT_EQ(shown.Text(field.control), expected.Text(field.control)) << field.control;
 }
 
 std::vector<Bytes> DownloadFrames(const SettingsImage& image)

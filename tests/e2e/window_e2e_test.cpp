@@ -64,85 +64,85 @@ protected:
     // those a transfer brings, so that every block written or read shows.
     void StartUnit(std::vector<std::string> options, const FormFields& memory)
     {
-        desk.emplace(std::move(options), Transferred(ImageOf(memory)));
-        ASSERT_TRUE(desk->Ready());
+        desk_.emplace(std::move(options), Transferred(ImageOf(memory)));
+        ASSERT_TRUE(desk_->Ready());
     }
 
     TransferEnding Run(Tfrm_mset& form, Direction direction, milliseconds timeout = TransferWait,
                        std::function<void()> whileBoxShows = {})
     {
-        return desk->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout,
+        return desk_->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout,
                          std::move(whileBoxShows));
     }
 
-    QLabel* Panel() const { return window->findChild<TMYStatusBar*>()->messagePanel(); }
+    QLabel* Panel() const { return window_->findChild<TMYStatusBar*>()->MessagePanel(); }
 
     // As the window is left after a success or a give-up.
     void ExpectIdle(Tfrm_mset& form)
     {
         EXPECT_EQ(form.LampState(Lamp::Port), LampColour::Red);
         EXPECT_EQ(form.LampState(Lamp::Activity), LampColour::Red);
-        EXPECT_FALSE(form.findChild<SerialPort*>(QStringLiteral("mycom"))->isOpen());
+        EXPECT_FALSE(form.findChild<SerialPort*>(QStringLiteral("mycom"))->IsOpen());
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_tb"))->isActive());
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_cf"))->isActive());
-        EXPECT_TRUE(form.findChild<TMYStatusBar*>()->messagePanel()->text().isEmpty());
+        EXPECT_TRUE(form.findChild<TMYStatusBar*>()->MessagePanel()->text().isEmpty());
         EXPECT_FALSE(ProgressShown(form));
     }
 
-    const FakeForm changed = ChangedForm();
-    const FakeForm fresh = FakeForm::FreshWindow();
-    std::optional<SimulatedDesk> desk;
+    const FakeForm changed_ = ChangedForm();
+    const FakeForm fresh_ = FakeForm::FreshWindow();
+    std::optional<SimulatedDesk> desk_;
 };
 
 TEST_F(WindowE2E, FieldsDownloadedFromOneWindowComeBackIntoAFreshOne)
 {
-    StartUnit({}, fresh);
+    StartUnit({}, fresh_);
     for (const MapField& field : MemoryMap)
-        window->setText(field.control, changed.text(field.control));
-    ExpectFields(*window, changed);
+        window_->SetText(field.control, changed_.Text(field.control));
+    ExpectFields(*window_, changed_);
 
-    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
-    ExpectIdle(*window);
+    EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
+    ExpectIdle(*window_);
 
     Tfrm_mset other;
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    ExpectFields(other, fresh);
+    ExpectFields(other, fresh_);
     EXPECT_EQ(Run(other, Direction::Upload).message, MessageUploadSuccess);
     ExpectIdle(other);
-    ExpectFields(other, *window);
+    ExpectFields(other, *window_);
 
-    desk->StopUnit();
-    EXPECT_EQ(desk->Memory(), Transferred(ImageOf(changed)));
+    desk_->StopUnit();
+    EXPECT_EQ(desk_->Memory(), Transferred(ImageOf(changed_)));
 }
 
 // Paced at the line's speed, each request acknowledged shows as it comes.
 TEST_F(WindowE2E, ProgressClimbsRequestByRequest)
 {
-    StartUnit({"--paced"}, changed);
+    StartUnit({"--paced"}, changed_);
     for (const Direction direction : {Direction::Download, Direction::Upload}) {
         SCOPED_TRACE(Success(direction));
         std::vector<int> seen;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const int done = ProgressDone(*window);
+            const int done = ProgressDone(*window_);
             if (done >= 0 && (seen.empty() || seen.back() != done))
                 seen.push_back(done);
         });
         watch.start(1);
-        EXPECT_EQ(Run(*window, direction).message, Success(direction));
+        EXPECT_EQ(Run(*window_, direction).message, Success(direction));
         watch.stop();
         ASSERT_FALSE(seen.empty());
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
         EXPECT_EQ(seen.back(), Requests(direction));
         EXPECT_GE(seen.size(), std::size_t(Requests(direction) / 2));
-        EXPECT_FALSE(ProgressShown(*window));
+        EXPECT_FALSE(ProgressShown(*window_));
     }
 }
 
 TEST_F(WindowE2E, WhileTheUnitIsOffTheTooltipSaysHowLongItWaited)
 {
-    StartUnit({"--switch-on=signal"}, fresh);
+    StartUnit({"--switch-on=signal"}, fresh_);
     QString tip, status;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -150,10 +150,10 @@ TEST_F(WindowE2E, WhileTheUnitIsOffTheTooltipSaysHowLongItWaited)
             return;
         tip = PlainToolTip(*Panel());
         status = Panel()->text();
-        desk->SwitchOn();
+        desk_->SwitchOn();
     });
     watch.start(5);
-    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
     EXPECT_EQ(tip, QStringLiteral("Waiting for the unit for 1 s. Press its \"on\" button."));
     EXPECT_EQ(status, QStringLiteral("Connecting device...."));
     EXPECT_TRUE(Panel()->toolTip().isEmpty());
@@ -163,25 +163,25 @@ TEST_F(WindowE2E, WhileTheUnitIsOffTheTooltipSaysHowLongItWaited)
 // they are what the unit holds.
 TEST_F(WindowE2E, SuccessfulTransfersLeaveNoUnsavedEdits)
 {
-    StartUnit({}, changed);
-    EXPECT_EQ(Run(*window, Direction::Upload).message, MessageUploadSuccess);
-    ExpectFields(*window, changed);
-    EXPECT_FALSE(window->HasUnsavedEdits());
+    StartUnit({}, changed_);
+    EXPECT_EQ(Run(*window_, Direction::Upload).message, MessageUploadSuccess);
+    ExpectFields(*window_, changed_);
+    EXPECT_FALSE(window_->HasUnsavedEdits());
 
     for (const MapField& field : MemoryMap)
-        window->setText(field.control, fresh.text(field.control));
-    EXPECT_TRUE(window->HasUnsavedEdits());
-    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
-    EXPECT_FALSE(window->HasUnsavedEdits());
+        window_->SetText(field.control, fresh_.Text(field.control));
+    EXPECT_TRUE(window_->HasUnsavedEdits());
+    EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_FALSE(window_->HasUnsavedEdits());
 
     // An edit made once the download has started does not reach the unit;
     // the single shot runs in the first turn of the event loop after the click.
-    QTimer::singleShot(0, window.get(), [this] { window->setText("edt_m1", "Endret underveis"); });
-    EXPECT_EQ(Run(*window, Direction::Download).message, MessageDownloadSuccess);
-    EXPECT_EQ(window->text("edt_m1"), "Endret underveis");
-    EXPECT_TRUE(window->HasUnsavedEdits());
-    desk->StopUnit();
-    EXPECT_EQ(desk->Memory(), Transferred(ImageOf(fresh)));
+    QTimer::singleShot(0, window_.get(), [this] { window_->SetText("edt_m1", "Endret underveis"); });
+    EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
+    EXPECT_EQ(window_->Text("edt_m1"), "Endret underveis");
+    EXPECT_TRUE(window_->HasUnsavedEdits());
+    desk_->StopUnit();
+    EXPECT_EQ(desk_->Memory(), Transferred(ImageOf(fresh_)));
 }
 
 // How the request that a fault hits goes out.
@@ -218,7 +218,7 @@ protected:
     {
         const FaultCase& c = GetParam();
         std::vector<Bytes> requests = c.direction == Direction::Download
-                                          ? DownloadFrames(ImageOf(fresh))
+                                          ? DownloadFrames(ImageOf(fresh_))
                                           : UploadFrames();
         if (c.resend == Resend::None)
             return requests;
@@ -237,36 +237,36 @@ protected:
     void ExpectOutcome(bool completed)
     {
         if (GetParam().direction == Direction::Upload) {
-            ExpectFields(*window, completed ? changed : fresh);
+            ExpectFields(*window_, completed ? changed_ : fresh_);
             return;
         }
         // The blocks are written in order from 0; a download that gives up
         // leaves those the unit accepted before it fell silent.
-        const std::vector<Bytes> requests = DownloadFrames(ImageOf(fresh));
+        const std::vector<Bytes> requests = DownloadFrames(ImageOf(fresh_));
         const auto end = completed ? requests.end() : requests.begin() + (GetParam().request - 1);
         const auto blocks = std::count_if(requests.begin(), end, [](const Bytes& request) {
             return request[1] == CMD_WRITE_BLOCK;
         });
-        Bytes expected = Transferred(ImageOf(changed));
-        const Bytes written = Transferred(ImageOf(fresh));
+        Bytes expected = Transferred(ImageOf(changed_));
+        const Bytes written = Transferred(ImageOf(fresh_));
         std::copy_n(written.begin(), blocks * BlockSize, expected.begin());
-        EXPECT_EQ(desk->Memory(), expected);
+        EXPECT_EQ(desk_->Memory(), expected);
     }
 };
 
 TEST_P(WindowE2EFault, EndsAsTheProtocolSays)
 {
     const FaultCase& c = GetParam();
-    StartUnit(c.faults, changed);
+    StartUnit(c.faults, changed_);
     const bool givesUp = c.resend == Resend::GiveUp;
     int doneUnderTheBox = -1;
     QString tipUnderTheBox;
-    const TransferEnding ending = Run(*window, c.direction, givesUp ? GiveUpWait : TransferWait, [&] {
-        doneUnderTheBox = ProgressDone(*window);
+    const TransferEnding ending = Run(*window_, c.direction, givesUp ? GiveUpWait : TransferWait, [&] {
+        doneUnderTheBox = ProgressDone(*window_);
         tipUnderTheBox = PlainToolTip(*Panel());
     });
     EXPECT_EQ(ending.message, givesUp ? MessageOverTime : Success(c.direction));
-    ExpectIdle(*window);
+    ExpectIdle(*window_);
     if (givesUp) {
         EXPECT_EQ(doneUnderTheBox, -1);
         const QString acknowledged =
@@ -276,10 +276,10 @@ TEST_P(WindowE2EFault, EndsAsTheProtocolSays)
     } else {
         EXPECT_EQ(doneUnderTheBox, Requests(c.direction));
     }
-    desk->StopUnit();
+    desk_->StopUnit();
     ExpectOutcome(!givesUp);
 
-    const UnitTraffic traffic(desk->Log());
+    const UnitTraffic traffic(desk_->Log());
     const std::vector<Bytes> expected = ExpectedRequests();
     ASSERT_EQ(Outlines(traffic.RequestBytes()), Outlines(expected));
     EXPECT_TRUE(traffic.RequestBytes() == expected) << "a request went out with other bytes";

@@ -93,12 +93,12 @@ void CheckNumbers(const std::string& text)
 // edits have seen them.
 class RawForm : public FormFields {
 public:
-    std::string text(std::string_view control) const override
+    std::string Text(std::string_view control) const override
     {
         const auto it = texts.find(std::string(control));
         return it != texts.end() ? it->second : std::string();
     }
-    void setText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
+    void SetText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
     std::map<std::string, std::string> texts;
 };
 
@@ -124,7 +124,7 @@ void CheckReadBack(const SettingsImage& image)
     FieldTexts form;
     ImageToForm(image, form);
     for (const MapField& field : MemoryMap)
-        FUZZ_CHECK_DETAIL(form.text(field.control) == ReferenceFieldText(image, field), std::string(field.control));
+        FUZZ_CHECK_DETAIL(form.Text(field.control) == ReferenceFieldText(image, field), std::string(field.control));
 
     SettingsImage again;
     ClearImage(again);
@@ -132,7 +132,7 @@ void CheckReadBack(const SettingsImage& image)
     SettingsImage expected;
     ClearImage(expected);
     for (const MapField& field : MemoryMap) {
-        const std::string text = form.text(field.control);
+        const std::string text = form.Text(field.control);
         if (field.kind == FieldKind::Text)
             std::copy(text.begin(), text.end(), expected.begin() + field.offset);
         else
@@ -142,19 +142,19 @@ void CheckReadBack(const SettingsImage& image)
     FieldTexts back;
     ImageToForm(again, back);
     for (const MapField& field : MemoryMap)
-        FUZZ_CHECK_DETAIL(back.text(field.control) == form.text(field.control), std::string(field.control));
+        FUZZ_CHECK_DETAIL(back.Text(field.control) == form.Text(field.control), std::string(field.control));
 }
 
 void CheckFormToImage(fuzz::Input& input)
 {
     RawForm form;
     for (const MapField& field : MemoryMap) {
-        if (field.kind == FieldKind::Byte && input.u8() < 0xC0)
-            form.setText(field.control, std::to_string(static_cast<std::int16_t>(input.u16())));
+        if (field.kind == FieldKind::Byte && input.U8() < 0xC0)
+            form.SetText(field.control, std::to_string(static_cast<std::int16_t>(input.U16())));
         else
-            form.setText(field.control, input.text(field.kind == FieldKind::Text ? field.width + 4 : 12));
+            form.SetText(field.control, input.Text(field.kind == FieldKind::Text ? field.width + 4 : 12));
     }
-    const std::uint8_t seed = input.u8();
+    const std::uint8_t seed = input.U8();
     SettingsImage image;
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = seed == 0 ? 0xFF : static_cast<std::uint8_t>((i * 167 + seed) >> 3);
@@ -162,7 +162,7 @@ void CheckFormToImage(fuzz::Input& input)
     FormToImage(form, image);
 
     for (const MapField& field : MemoryMap) {
-        const std::string text = form.text(field.control);
+        const std::string text = form.Text(field.control);
         if (field.kind == FieldKind::Text) {
             if (text.size() <= static_cast<std::size_t>(field.width))
                 std::copy(text.begin(), text.end(), expected.begin() + field.offset);
@@ -180,7 +180,7 @@ void CheckFormToImage(fuzz::Input& input)
 
 void CheckImageToForm(fuzz::Input& input)
 {
-    const std::string bytes = input.rest();
+    const std::string bytes = input.Rest();
     SettingsImage image;
     ClearImage(image);
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), image.size())),
@@ -241,7 +241,7 @@ char32_t Decode(std::string_view s, std::size_t length)
 void CheckWindows1252(fuzz::Input& input)
 {
     static const std::map<char32_t, std::uint8_t> inverse = Inverse();
-    const std::string bytes = input.rest();
+    const std::string bytes = input.Rest();
 
     // Every byte survives UTF-8 and back, one character each.
     const std::string utf8 = Cp1252ToUtf8(bytes);
@@ -288,9 +288,9 @@ void CheckWindows1252(fuzz::Input& input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input input(data, size);
-    switch (input.u8() % 4) {
+    switch (input.U8() % 4) {
     case 0: {
-        const std::string text = input.rest();
+        const std::string text = input.Rest();
         CheckNumbers(text);
         break;
     }

@@ -166,8 +166,8 @@ std::vector<std::string> Chunks(const std::string& stream, std::uint8_t seed, st
 // so its verified frames drive nothing and only its receiver works.
 class IdleHost : public TransferHost {
 public:
-    std::string text(std::string_view) const override { return {}; }
-    void setText(std::string_view, const std::string&) override {}
+    std::string Text(std::string_view) const override { return {}; }
+    void SetText(std::string_view, const std::string&) override {}
     bool OpenComm(const std::string&, std::string&) override { return true; }
     void CloseComm() override {}
     void WriteComm(std::span<const std::uint8_t>) override { ++writes; }
@@ -189,8 +189,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input input(data, size);
-    const std::uint8_t seed = input.u8();
-    const std::string stream = input.rest();
+    const std::uint8_t seed = input.U8();
+    const std::string stream = input.Rest();
 
     const std::vector<Expected> expected = ParseStream(stream);
     std::vector<FeedResult> results;
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> chunks = Chunks(stream, static_cast<std::uint8_t>(seed ^ 0x5A), 256);
     for (const std::string& chunk : chunks)
         engine.mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
-    FUZZ_CHECK(SameState(engine.receiver(), whole));
+    FUZZ_CHECK(SameState(engine.Receiver(), whole));
     FUZZ_CHECK(host.writes == 0 && host.messages == 0);
     // One flip of the activity lamp per chunk.
     FUZZ_CHECK(host.lamp == (chunks.size() % 2 == 1 ? LampColour::Green : LampColour::Red));

@@ -18,7 +18,7 @@ namespace fuzz {
 
 class NoSyncCalls : public kv73::FileCalls {
 public:
-    int fsync(int) override { return 0; }
+    int Fsync(int) override { return 0; }
 };
 
 // Made at the first call, removed when the program ends.

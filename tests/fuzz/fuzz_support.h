@@ -26,25 +26,25 @@ class Input {
 public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    bool empty() const { return pos_ >= size_; }
-    std::size_t left() const { return size_ - pos_; }
+    bool Empty() const { return pos_ >= size_; }
+    std::size_t Left() const { return size_ - pos_; }
 
-    std::uint8_t u8() { return empty() ? 0 : data_[pos_++]; }
-    std::uint16_t u16()
+    std::uint8_t U8() { return Empty() ? 0 : data_[pos_++]; }
+    std::uint16_t U16()
     {
-        const std::uint16_t high = u8();
-        return static_cast<std::uint16_t>(high << 8 | u8());
+        const std::uint16_t high = U8();
+        return static_cast<std::uint16_t>(high << 8 | U8());
     }
-    std::string bytes(std::size_t count)
+    std::string Bytes(std::size_t count)
     {
-        count = std::min(count, left());
+        count = std::min(count, Left());
         std::string out(reinterpret_cast<const char*>(data_ + pos_), count);
         pos_ += count;
         return out;
     }
     // A text of up to `most` bytes, its length taken from the input first.
-    std::string text(std::size_t most) { return bytes(u8() % (most + 1)); }
-    std::string rest() { return bytes(left()); }
+    std::string Text(std::size_t most) { return Bytes(U8() % (most + 1)); }
+    std::string Rest() { return Bytes(Left()); }
 
 private:
     const std::uint8_t* data_;

@@ -38,7 +38,7 @@ struct Key {
 
 struct Item {
     std::string section, key, value;
-    IniItem call() const { return {section, key, value}; }
+    IniItem Call() const { return {section, key, value}; }
 };
 
 std::string Lower(std::string s)
@@ -145,15 +145,15 @@ std::vector<IniValue> ReadAll(const IniDocument& document, const std::vector<Key
     std::vector<IniItem> items;
     for (const Key& key : keys)
         items.push_back({key.section, key.key, Default});
-    const std::vector<IniValue> values = document.read(items);
+    const std::vector<IniValue> values = document.Read(items);
     FUZZ_CHECK(values.size() == keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        FUZZ_CHECK(values[i].text == document.read(keys[i].section, keys[i].key, Default));
-        const std::optional<std::string> expected = ReferenceRead(document.bytes(), keys[i]);
+        FUZZ_CHECK(values[i].text == document.Read(keys[i].section, keys[i].key, Default));
+        const std::optional<std::string> expected = ReferenceRead(document.Bytes(), keys[i]);
         FUZZ_CHECK_DETAIL(values[i].present == expected.has_value()
                               && values[i].text == expected.value_or(std::string(DefaultAsRead)),
                           "key [" + keys[i].section + "] " + keys[i].key + ": \"" + values[i].text + "\", document "
-                              + fuzz::Hex(document.bytes()));
+                              + fuzz::Hex(document.Bytes()));
     }
     return values;
 }
@@ -161,16 +161,16 @@ std::vector<IniValue> ReadAll(const IniDocument& document, const std::vector<Key
 Item TakeItem(fuzz::Input& input, const std::vector<Key>& keys)
 {
     Item item;
-    const std::uint8_t from = input.u8();
+    const std::uint8_t from = input.U8();
     if (from < 0xA0 && !keys.empty()) {
         const Key& key = keys[from % keys.size()];
         item.section = key.section;
         item.key = key.key;
     } else {
-        item.section = input.text(8);
-        item.key = input.text(8);
+        item.section = input.Text(8);
+        item.key = input.Text(8);
     }
-    item.value = input.text(48);
+    item.value = input.Text(48);
     return item;
 }
 
@@ -186,8 +186,8 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
 
     fuzz::NoSyncCalls calls;
     const IniError error = EditIniFile(name, [&](IniDocument& document) -> IniError {
-        FUZZ_CHECK(document.bytes() == (missing ? std::string() : original));
-        if (!document.write(item.section, item.key, item.value))
+        FUZZ_CHECK(document.Bytes() == (missing ? std::string() : original));
+        if (!document.Write(item.section, item.key, item.value))
             return "refused";
         return std::nullopt;
     }, calls);
@@ -199,9 +199,9 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
         return;
     }
     IniDocument written(missing ? std::string() : original);
-    FUZZ_CHECK(written.write(item.section, item.key, item.value));
+    FUZZ_CHECK(written.Write(item.section, item.key, item.value));
     FUZZ_CHECK(std::filesystem::exists(path));
-    FUZZ_CHECK(fuzz::FileBytes(path) == written.bytes());
+    FUZZ_CHECK(fuzz::FileBytes(path) == written.Bytes());
     FUZZ_CHECK(ReadIniString(name, item.section, item.key, Default) == fuzz::AsRead(item.value));
 }
 
@@ -209,12 +209,12 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
 // field reads back by the read rules, and the file reads as a document does.
 class Texts : public FormFields {
 public:
-    std::string text(std::string_view control) const override
+    std::string Text(std::string_view control) const override
     {
         const auto it = texts.find(std::string(control));
         return it != texts.end() ? it->second : std::string();
     }
-    void setText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
+    void SetText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
     std::map<std::string, std::string> texts;
 };
 
@@ -229,7 +229,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     std::vector<IniItem> items;
     for (const ProfileKey& key : ProfileKeys)
         items.push_back({key.section, key.key, key.defaultValue});
-    const std::vector<IniValue> inMemory = IniDocument(original).read(items);
+    const std::vector<IniValue> inMemory = IniDocument(original).Read(items);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         FUZZ_CHECK(before.values[i].text == inMemory[i].text);
         FUZZ_CHECK(before.values[i].present == inMemory[i].present);
@@ -237,7 +237,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
 
     Texts form;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        form.setText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
+        form.SetText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
     fuzz::NoSyncCalls calls;
     const std::optional<std::string> error = SaveProfile(name, form, calls);
     FUZZ_CHECK(error.has_value() == (value.find_first_of("\r\n") != std::string::npos));
@@ -249,7 +249,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     FUZZ_CHECK(!after.error);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         FUZZ_CHECK_DETAIL(after.values[i].present, std::string(ProfileKeys[i].key));
-        FUZZ_CHECK_DETAIL(after.values[i].text == fuzz::AsRead(form.text(ProfileKeys[i].control)),
+        FUZZ_CHECK_DETAIL(after.values[i].text == fuzz::AsRead(form.Text(ProfileKeys[i].control)),
                           std::string(ProfileKeys[i].key));
     }
 }
@@ -259,58 +259,58 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input input(data, size);
-    const std::uint8_t flags = input.u8();
+    const std::uint8_t flags = input.U8();
     // The document is the input's tail, so that the items' parts come first.
-    const std::size_t itemBytes = input.u8();
-    fuzz::Input items(data + 2, std::min(itemBytes, input.left()));
-    input.bytes(itemBytes);
-    const std::string original = input.rest();
+    const std::size_t itemBytes = input.U8();
+    fuzz::Input items(data + 2, std::min(itemBytes, input.Left()));
+    input.Bytes(itemBytes);
+    const std::string original = input.Rest();
 
     const IniDocument document(original);
-    std::vector<Key> keys = KeysIn(original, document.utf8());
+    std::vector<Key> keys = KeysIn(original, document.Utf8());
     const Item a = TakeItem(items, keys);
     const Item b = TakeItem(items, keys);
-    const Item c{a.section, a.key, items.text(48)};
+    const Item c{a.section, a.key, items.Text(48)};
     keys.push_back({a.section, a.key});
     keys.push_back({b.section, b.key});
     const std::vector<IniValue> before = ReadAll(document, keys);
 
     // One key written.
     IniDocument written = document;
-    const bool accepted = written.write(a.section, a.key, a.value);
+    const bool accepted = written.Write(a.section, a.key, a.value);
     FUZZ_CHECK(accepted == !Refused(a));
-    FUZZ_CHECK(written.utf8() == document.utf8());
+    FUZZ_CHECK(written.Utf8() == document.Utf8());
     if (!accepted) {
-        FUZZ_CHECK(written.bytes() == original && !written.changed());
+        FUZZ_CHECK(written.Bytes() == original && !written.Changed());
     } else {
-        FUZZ_CHECK_DETAIL(written.read(a.section, a.key, Default) == fuzz::AsRead(a.value),
-                          "document " + fuzz::Hex(written.bytes()));
+        FUZZ_CHECK_DETAIL(written.Read(a.section, a.key, Default) == fuzz::AsRead(a.value),
+                          "document " + fuzz::Hex(written.Bytes()));
         const std::vector<IniValue> after = ReadAll(written, keys);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (SameKey(keys[i], a))
                 continue;
             FUZZ_CHECK_DETAIL(after[i].text == before[i].text && after[i].present == before[i].present,
                               "key [" + keys[i].section + "] " + keys[i].key + ", document "
-                                  + fuzz::Hex(written.bytes()));
+                                  + fuzz::Hex(written.Bytes()));
         }
         IniDocument again = written;
-        FUZZ_CHECK(again.write(a.section, a.key, a.value));
-        FUZZ_CHECK(again.bytes() == written.bytes());
+        FUZZ_CHECK(again.Write(a.section, a.key, a.value));
+        FUZZ_CHECK(again.Bytes() == written.Bytes());
     }
 
     // Three keys in one write, the last over the first, against one by one.
-    const std::vector<IniItem> three = {a.call(), b.call(), c.call()};
+    const std::vector<IniItem> three = {a.Call(), b.Call(), c.Call()};
     IniDocument together = document;
     const bool allAccepted = !Refused(a) && !Refused(b) && !Refused(c);
-    FUZZ_CHECK(together.write(three) == allAccepted);
+    FUZZ_CHECK(together.Write(three) == allAccepted);
     if (allAccepted) {
         IniDocument oneByOne = document;
         for (const IniItem& item : three)
-            FUZZ_CHECK(oneByOne.write(item.section, item.key, item.text));
-        FUZZ_CHECK_DETAIL(together.bytes() == oneByOne.bytes(),
-                          fuzz::Hex(together.bytes()) + " against " + fuzz::Hex(oneByOne.bytes()));
+            FUZZ_CHECK(oneByOne.Write(item.section, item.key, item.text));
+        FUZZ_CHECK_DETAIL(together.Bytes() == oneByOne.Bytes(),
+                          fuzz::Hex(together.Bytes()) + " against " + fuzz::Hex(oneByOne.Bytes()));
     } else {
-        FUZZ_CHECK(together.bytes() == original);
+        FUZZ_CHECK(together.Bytes() == original);
     }
 
     if (flags & 1)

@@ -46,23 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadProfile(name, first);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         const std::string_view control = ProfileKeys[i].control;
-        FUZZ_CHECK_DETAIL(first.text(control) == AsSet(control, read.values[i].text), std::string(control));
+        FUZZ_CHECK_DETAIL(first.Text(control) == AsSet(control, read.values[i].text), std::string(control));
     }
 
     fuzz::NoSyncCalls calls;
     const std::optional<std::string> error = SaveProfile(name, first, calls);
     FUZZ_CHECK_DETAIL(!error, error.value_or(""));
     const std::string saved = fuzz::FileBytes(path);
-    FUZZ_CHECK(IniDocument(saved).utf8() == IniDocument(original).utf8());
+    FUZZ_CHECK(IniDocument(saved).Utf8() == IniDocument(original).Utf8());
 
     FieldTexts second;
     LoadProfile(name, second);
     bool same = true;
     for (const ProfileKey& key : ProfileKeys) {
-        const std::string loaded = first.text(key.control);
+        const std::string loaded = first.Text(key.control);
         const std::string expected = AsSet(key.control, fuzz::AsRead(loaded));
-        FUZZ_CHECK_DETAIL(second.text(key.control) == expected,
-                          std::string(key.key) + ": \"" + second.text(key.control) + "\", expected \"" + expected
+        FUZZ_CHECK_DETAIL(second.Text(key.control) == expected,
+                          std::string(key.key) + ": \"" + second.Text(key.control) + "\", expected \"" + expected
                               + "\", file " + fuzz::Hex(saved));
         same = same && expected == loaded;
     }

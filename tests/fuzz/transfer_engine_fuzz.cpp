@@ -63,13 +63,13 @@ public:
     explicit FuzzHost(fuzz::Input& input) : input_(input), engine_(*this)
     {
         for (const ProfileKey& key : ProfileKeys)
-            form_.setText(key.control, std::string(key.defaultValue));
+            form_.SetText(key.control, std::string(key.defaultValue));
     }
 
     void Run(Op op);
 
-    std::string text(std::string_view control) const override { return form_.text(control); }
-    void setText(std::string_view control, const std::string& value) override { form_.setText(control, value); }
+    std::string Text(std::string_view control) const override { return form_.Text(control); }
+    void SetText(std::string_view control, const std::string& value) override { form_.SetText(control, value); }
 
     bool OpenComm(const std::string&, std::string& reason) override
     {
@@ -141,15 +141,15 @@ void FuzzHost::Run(Op op)
         Answer();
         break;
     case OpGarbage:
-        if (const std::string bytes = input_.bytes(input_.u8() % 32 + 1); !bytes.empty())
+        if (const std::string bytes = input_.Bytes(input_.U8() % 32 + 1); !bytes.empty())
             Deliver(Bytes(bytes.begin(), bytes.end()));
         break;
     case OpPortFails:
         portOpens_ = !portOpens_;
         break;
     case OpSetText: {
-        const ProfileKey& key = ProfileKeys[input_.u8() % ProfileKeys.size()];
-        setText(key.control, input_.text(80));
+        const ProfileKey& key = ProfileKeys[input_.U8() % ProfileKeys.size()];
+        SetText(key.control, input_.Text(80));
         break;
     }
     case OpEventsBetweenBytes:
@@ -183,7 +183,7 @@ void FuzzHost::Start(bool download)
 // A real host ticks only timers that run.
 void FuzzHost::Tick()
 {
-    const auto timer = static_cast<Timer>(input_.u8() % 3);
+    const auto timer = static_cast<Timer>(input_.U8() % 3);
     if (!Running(timer))
         return;
     switch (timer) {
@@ -197,26 +197,26 @@ void FuzzHost::Tick()
 // such a block, or any.
 std::uint16_t FuzzAddress(fuzz::Input& input)
 {
-    const std::uint8_t a = input.u8();
+    const std::uint8_t a = input.U8();
     const int block = a % 32 * BlockSize;
     if (a < 0xA0)
         return static_cast<std::uint16_t>(block);
     if (a < 0xE0)
-        return static_cast<std::uint16_t>(block + static_cast<std::int8_t>(input.u8()));
-    return input.u16();
+        return static_cast<std::uint16_t>(block + static_cast<std::int8_t>(input.U8()));
+    return input.U16();
 }
 
 // Any reply: mostly the four reply codes, accepted, with their usual lengths.
 void FuzzHost::Reply()
 {
-    const std::uint8_t c = input_.u8();
-    const std::uint8_t command = c < 0xF0 ? ReplyCodes[c % ReplyCodes.size()] : input_.u8();
-    const std::uint8_t s = input_.u8();
+    const std::uint8_t c = input_.U8();
+    const std::uint8_t command = c < 0xF0 ? ReplyCodes[c % ReplyCodes.size()] : input_.U8();
+    const std::uint8_t s = input_.U8();
     const std::uint8_t status = s < 0xC0 ? STATUS_ACCEPTED : static_cast<std::uint8_t>(s - 0xC0);
     const std::uint16_t address = FuzzAddress(input_);
-    const std::uint8_t l = input_.u8();
-    const std::size_t length = l < 0x80 ? (command == RSP_READ_BLOCK ? BlockSize : 1) : input_.u8();
-    const std::uint8_t pattern = input_.u8();
+    const std::uint8_t l = input_.U8();
+    const std::size_t length = l < 0x80 ? (command == RSP_READ_BLOCK ? BlockSize : 1) : input_.U8();
+    const std::uint8_t pattern = input_.U8();
     Bytes data(length);
     for (std::size_t i = 0; i < length; ++i)
         data[i] = i == 0 ? status : static_cast<std::uint8_t>(pattern + i);
@@ -227,12 +227,12 @@ void FuzzHost::Reply()
 // accepted for an address a little off, or refused, as the input says.
 void FuzzHost::Answer()
 {
-    const std::uint8_t m = input_.u8();
+    const std::uint8_t m = input_.U8();
     if (!lastRequest_)
         return;
     const FrameRecord& request = *lastRequest_;
     const std::uint8_t status = m < 0xE0 ? STATUS_ACCEPTED : static_cast<std::uint8_t>(m & 2);
-    const int offset = m >= 0xC0 && m < 0xE0 ? static_cast<std::int8_t>(input_.u8()) : 0;
+    const int offset = m >= 0xC0 && m < 0xE0 ? static_cast<std::int8_t>(input_.U8()) : 0;
     const auto address = static_cast<std::uint16_t>(request.address + offset);
     switch (request.command) {
     case CMD_CONNECT:
@@ -255,7 +255,7 @@ void FuzzHost::Answer()
 // In chunks of the size the input gives, none above what a port delivers.
 void FuzzHost::Deliver(const Bytes& bytes)
 {
-    const std::uint8_t split = input_.u8();
+    const std::uint8_t split = input_.U8();
     const std::size_t size = split == 0 ? MaxChunk : split;
     for (std::size_t at = 0; at < bytes.size(); at += size) {
         const std::size_t n = std::min(size, bytes.size() - at);
@@ -274,8 +274,8 @@ void FuzzHost::ProcessPendingEvents()
 {
     if (!eventsBetweenBytes_ || depth_ >= MaxDepth)
         return;
-    if (input_.u8() >= 0xF0)
-        Nested(static_cast<Op>(input_.u8() % OpCount));
+    if (input_.U8() >= 0xF0)
+        Nested(static_cast<Op>(input_.U8() % OpCount));
 }
 
 void FuzzHost::ShowMessage(const std::string& text)
@@ -292,16 +292,16 @@ void FuzzHost::ShowMessage(const std::string& text)
     }
     if (depth_ >= MaxDepth)
         return;
-    for (int n = input_.u8() % 4; n > 0; --n)
-        Nested(BoxOps[input_.u8() % BoxOps.size()]);
+    for (int n = input_.U8() % 4; n > 0; --n)
+        Nested(BoxOps[input_.U8() % BoxOps.size()]);
 }
 
 void FuzzHost::CheckUploadFilledFields() const
 {
     FieldTexts expected;
-    ImageToForm(engine_.image(), expected);
+    ImageToForm(engine_.HeldImage(), expected);
     for (const MapField& field : MemoryMap)
-        FUZZ_CHECK_DETAIL(text(field.control) == expected.text(field.control), std::string(field.control));
+        FUZZ_CHECK_DETAIL(Text(field.control) == expected.Text(field.control), std::string(field.control));
 }
 
 void FuzzHost::WriteComm(std::span<const std::uint8_t> bytes)
@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::Input input(data, size);
     FuzzHost host(input);
-    while (!input.empty())
-        host.Run(static_cast<Op>(input.u8() % OpCount));
+    while (!input.Empty())
+        host.Run(static_cast<Op>(input.U8() % OpCount));
     return 0;
 }

@@ -44,20 +44,20 @@ TEST(IniDocument, RefusesWhatWouldNotReadBack)
     for (const Refused& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "|" + std::string(c.key) + "|" + std::string(c.value));
         IniDocument document("[A]\r\nk=1\r\n");
-        EXPECT_FALSE(document.write(c.section, c.key, c.value));
-        EXPECT_EQ(document.bytes(), "[A]\r\nk=1\r\n");
-        EXPECT_FALSE(document.changed());
+        EXPECT_FALSE(document.Write(c.section, c.key, c.value));
+        EXPECT_EQ(document.Bytes(), "[A]\r\nk=1\r\n");
+        EXPECT_FALSE(document.Changed());
     }
 }
 
 TEST(IniDocument, WritesNamesThatLookOdd)
 {
     IniDocument document;
-    EXPECT_TRUE(document.write("[A", ";k", "[x]=y ; z"));
-    EXPECT_TRUE(document.write("Ø", "#", ""));
-    EXPECT_EQ(document.bytes(), "[[A]\r\n;k=[x]=y ; z\r\n[Ø]\r\n#=\r\n");
-    EXPECT_EQ(document.read("[a", ";K", "-"), "[x]=y ; z");
-    EXPECT_EQ(document.read("Ø", "#", "-"), "");
+    EXPECT_TRUE(document.Write("[A", ";k", "[x]=y ; z"));
+    EXPECT_TRUE(document.Write("Ø", "#", ""));
+    EXPECT_EQ(document.Bytes(), "[[A]\r\n;k=[x]=y ; z\r\n[Ø]\r\n#=\r\n");
+    EXPECT_EQ(document.Read("[a", ";K", "-"), "[x]=y ; z");
+    EXPECT_EQ(document.Read("Ø", "#", "-"), "");
 }
 
 struct MarkedRead {
@@ -82,7 +82,7 @@ TEST(IniDocument, MarkedDocumentReadsAsWindows1252AndCountsWhatHasNoByte)
     for (const MarkedRead& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.document));
         const IniItem item{c.section, c.key, "-"};
-        const IniValue value = IniDocument(c.document).read({&item, 1}).front();
+        const IniValue value = IniDocument(c.document).Read({&item, 1}).front();
         EXPECT_EQ(value.text, c.expected.text);
         EXPECT_EQ(value.present, c.expected.present);
         EXPECT_EQ(value.unmappable, c.expected.unmappable);
@@ -101,9 +101,9 @@ TEST(IniDocument, MarkStaysBeforeWhatAWriteReplacesOrAdds)
     for (const auto& [before, after] : cases) {
         SCOPED_TRACE(testing::PrintToString(before));
         IniDocument document(before);
-        ASSERT_TRUE(document.write("\xD8", "k", "\xE6"));
-        EXPECT_EQ(document.bytes(), after);
-        EXPECT_EQ(document.read("\xD8", "K", "-"), "\xE6");
+        ASSERT_TRUE(document.Write("\xD8", "k", "\xE6"));
+        EXPECT_EQ(document.Bytes(), after);
+        EXPECT_EQ(document.Read("\xD8", "K", "-"), "\xE6");
     }
 }
 
@@ -126,17 +126,17 @@ TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
         const std::string original = (round % 2 == 0 ? "" : "\xEF\xBB\xBF") + randomText(60);
         SCOPED_TRACE(testing::PrintToString(original));
         IniDocument document(original);
-        const std::string other = document.read("a", "k", "-");
+        const std::string other = document.Read("a", "k", "-");
 
-        ASSERT_TRUE(document.write("S", "k", "first"));
-        ASSERT_TRUE(document.write("s", "K2", " second "));
-        EXPECT_EQ(document.read("s", "K", "-"), "first");
-        EXPECT_EQ(document.read("S", "k2", "-"), "second");
+        ASSERT_TRUE(document.Write("S", "k", "first"));
+        ASSERT_TRUE(document.Write("s", "K2", " second "));
+        EXPECT_EQ(document.Read("s", "K", "-"), "first");
+        EXPECT_EQ(document.Read("S", "k2", "-"), "second");
 
-        const std::string written = document.bytes();
-        ASSERT_TRUE(document.write("s", "k", "first"));
-        EXPECT_EQ(document.bytes(), written);
-        EXPECT_EQ(document.read("a", "k", "-"), other);
+        const std::string written = document.Bytes();
+        ASSERT_TRUE(document.Write("s", "k", "first"));
+        EXPECT_EQ(document.Bytes(), written);
+        EXPECT_EQ(document.Read("a", "k", "-"), other);
     }
 }
 
@@ -169,67 +169,67 @@ class RandomDocuments {
 public:
     explicit RandomDocuments(unsigned seed) : random_(seed) {}
 
-    std::size_t below(std::size_t n) { return random_() % n; }
+    std::size_t Below(std::size_t n) { return random_() % n; }
 
-    std::string value()
+    std::string Value()
     {
         constexpr std::string_view meaningful = " \t\v\f\"'=[];";
-        std::string text(below(24), ' ');
+        std::string text(Below(24), ' ');
         for (char& c : text) {
             do {
-                c = below(3) == 0 ? meaningful[below(meaningful.size())] : static_cast<char>(below(256));
+                c = Below(3) == 0 ? meaningful[Below(meaningful.size())] : static_cast<char>(Below(256));
             } while (c == '\r' || c == '\n');
         }
         return text;
     }
 
-    std::vector<ModelKey> keys()
+    std::vector<ModelKey> RandomKeys()
     {
         std::vector<ModelKey> keys;
-        for (std::string_view section : Sections) {
-            for (std::string_view key : Keys) {
-                if (below(3) == 0)
-                    keys.push_back({std::string(section), std::string(key), value()});
+        for (std::string_view section : SectionNames) {
+            for (std::string_view key : KeyNames) {
+                if (Below(3) == 0)
+                    keys.push_back({std::string(section), std::string(key), Value()});
             }
         }
         return keys;
     }
 
     // The keys grouped by section, names in random ASCII letter case.
-    std::string render(const std::vector<ModelKey>& keys, LineEnds ends, bool mark)
+    std::string Render(const std::vector<ModelKey>& keys, LineEnds ends, bool mark)
     {
         std::string bytes = mark ? "\xEF\xBB\xBF" : "";
         const auto text = [&](std::string_view s) { return mark ? Cp1252ToUtf8(s) : std::string(s); };
-        const auto line = [&](const std::string& content) { bytes += content + lineEnd(ends); };
-        if (below(2) == 0)
+        const auto line = [&](const std::string& content) { bytes += content + LineEnd(ends); };
+        if (Below(2) == 0)
             line("top=1");
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (i == 0 || keys[i].section != keys[i - 1].section)
-                line(" [" + text(anyCase(keys[i].section)) + "] ");
+                line(" [" + text(AnyCase(keys[i].section)) + "] ");
             const std::string_view noise[] = {"", " \t", "; note", "no key here"};
-            if (below(4) == 0)
-                line(std::string(noise[below(std::size(noise))]));
-            line(text(anyCase(keys[i].key)) + (below(2) == 0 ? "=" : " = ") + text(keys[i].value));
+            if (Below(4) == 0)
+                line(std::string(noise[Below(std::size(noise))]));
+            line(text(AnyCase(keys[i].key)) + (Below(2) == 0 ? "=" : " = ") + text(keys[i].value));
         }
-        if (below(4) == 0)
+        if (Below(4) == 0)
             bytes.erase(bytes.find_last_not_of("\r\n") + 1);
         return bytes;
     }
 
-    static constexpr std::string_view Sections[] = {"COM", "TEL", "SYS", "\xC6" "ble", "\x80uro"};
-    static constexpr std::string_view Keys[] = {"own", "mm", "ComName", "\xF8l", "x\x80"};
+    static constexpr std::string_view SectionNames[] = {"COM", "TEL", "SYS", "\xC6" "ble", "\x80uro"};
+    static constexpr std::string_view KeyNames[] = {"own", "mm", "ComName", "\xF8l", "x\x80"};
 
 private:
-    std::string lineEnd(LineEnds ends)
+    std::string LineEnd(LineEnds ends)
     {
         constexpr std::string_view kinds[] = {"\n", "\r\n", "\r"};
-        return std::string(ends == LineEnds::Mixed ? kinds[below(3)] : kinds[static_cast<int>(ends)]);
+        return std::string(ends == LineEnds::Mixed ? kinds[Below(3)] : kinds[static_cast<int>(ends)]);
     }
 
-    std::string anyCase(std::string s)
+    std::string AnyCase(std::string s)
     {
         for (char& c : s) {
-            if (std::isalpha(static_cast<unsigned char>(c)) && c > 0 && below(2) == 0)
+            if (std::isalpha(static_cast<unsigned char>(c)) && c > 0 && Below(2) == 0)
                 c = static_cast<char>(c ^ 0x20);
         }
         return s;
@@ -262,16 +262,16 @@ TEST(IniDocument, RandomValuesReadBackInDocumentsOfEveryLineEndAndCharacterSet)
     for (int round = 0; round < 2000; ++round) {
         const auto ends = static_cast<LineEnds>(round % 4);
         const bool mark = round / 4 % 2 == 1;
-        std::vector<ModelKey> model = random.keys();
-        const std::string original = random.render(model, ends, mark);
+        std::vector<ModelKey> model = random.RandomKeys();
+        const std::string original = random.Render(model, ends, mark);
         SCOPED_TRACE(testing::PrintToString(original));
         IniDocument document(original);
 
         std::vector<ModelKey> written;
-        for (std::size_t n = 1 + random.below(5); n > 0; --n) {
-            const std::string_view section = RandomDocuments::Sections[random.below(5)];
-            const std::string_view key = RandomDocuments::Keys[random.below(5)];
-            written.push_back({std::string(section), std::string(key), random.value()});
+        for (std::size_t n = 1 + random.Below(5); n > 0; --n) {
+            const std::string_view section = RandomDocuments::SectionNames[random.Below(5)];
+            const std::string_view key = RandomDocuments::KeyNames[random.Below(5)];
+            written.push_back({std::string(section), std::string(key), random.Value()});
         }
         for (const ModelKey& w : written) {
             const auto same = [&](const ModelKey& m) {
@@ -285,20 +285,20 @@ TEST(IniDocument, RandomValuesReadBackInDocumentsOfEveryLineEndAndCharacterSet)
         std::vector<IniItem> items;
         for (const ModelKey& w : written)
             items.push_back({w.section, w.key, w.value});
-        ASSERT_TRUE(document.write(items));
+        ASSERT_TRUE(document.Write(items));
 
         std::vector<IniItem> all;
         for (const ModelKey& m : model)
             all.push_back({m.section, m.key, "\x01" "absent"});
-        const std::vector<IniValue> values = document.read(all);
+        const std::vector<IniValue> values = document.Read(all);
         for (std::size_t i = 0; i < model.size(); ++i) {
             SCOPED_TRACE(testing::PrintToString(model[i].section + "/" + model[i].key));
             EXPECT_EQ(values[i].text, AsRead(model[i].value));
             EXPECT_EQ(values[i].unmappable, 0);
         }
-        EXPECT_EQ(document.bytes().starts_with("\xEF\xBB\xBF"), mark);
+        EXPECT_EQ(document.Bytes().starts_with("\xEF\xBB\xBF"), mark);
         const auto before = LineEndCounts(original);
-        const auto after = LineEndCounts(document.bytes());
+        const auto after = LineEndCounts(document.Bytes());
         EXPECT_GE(after[0], before[0]);
         EXPECT_EQ(after[1], before[1]);
         EXPECT_EQ(after[2], before[2]);
@@ -324,13 +324,13 @@ TEST(IniDocument, WritingManyKeysAtOnceEqualsWritingThemInTurn)
         SCOPED_TRACE(testing::PrintToString(original));
         IniDocument inTurn{std::string(original)};
         for (const IniItem& item : items)
-            ASSERT_TRUE(inTurn.write(item.section, item.key, item.text));
+            ASSERT_TRUE(inTurn.Write(item.section, item.key, item.text));
         IniDocument atOnce{std::string(original)};
-        ASSERT_TRUE(atOnce.write(items));
+        ASSERT_TRUE(atOnce.Write(items));
 
-        EXPECT_EQ(atOnce.bytes(), inTurn.bytes());
+        EXPECT_EQ(atOnce.Bytes(), inTurn.Bytes());
         std::vector<std::string> values;
-        for (const IniValue& value : atOnce.read(items))
+        for (const IniValue& value : atOnce.Read(items))
             values.push_back(value.text);
         EXPECT_EQ(values, (std::vector<std::string>{"5", "2", "7", "", "4", "5", "6", "7"}));
     }

@@ -138,7 +138,7 @@ TEST_F(IniFileWrite, FixtureTable)
 {
     for (const WriteCase& c : WriteCases) {
         SCOPED_TRACE(std::string(c.fixture) + " [" + std::string(c.section) + "] " + std::string(c.key));
-        const std::string file = path("written.ini");
+        const std::string file = Path("written.ini");
         std::filesystem::remove(file);
         if (!c.fixture.empty())
             std::filesystem::copy_file(Fixture("ini") / c.fixture, file);
@@ -165,14 +165,14 @@ TEST_F(IniFileWrite, LineEndsAndMarkFixturesReadTheSameAfterAWrite)
                                {"Tekst", "new", "2"}, {"New", "k", "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
-        const std::string file = path(c.fixture);
+        const std::string file = Path(c.fixture);
         std::filesystem::copy_file(Fixture("ini") / c.fixture, file);
-        const std::vector<IniValue> before = LoadIniFile(file).document.read(c.keys);
+        const std::vector<IniValue> before = LoadIniFile(file).document.Read(c.keys);
 
         for (const IniItem& item : written)
             ASSERT_EQ(WriteIniString(file, item.section, item.key, item.text), std::nullopt);
 
-        const std::vector<IniValue> after = LoadIniFile(file).document.read(c.keys);
+        const std::vector<IniValue> after = LoadIniFile(file).document.Read(c.keys);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             SCOPED_TRACE(std::string(c.keys[i].section) + "/" + std::string(c.keys[i].key));
             const auto changed = std::ranges::find_if(written, [&](const IniItem& item) {
@@ -189,7 +189,7 @@ TEST_F(IniFileWrite, LineEndsAndMarkFixturesReadTheSameAfterAWrite)
 
 TEST_F(IniFileWrite, ValueAlreadyHeldLeavesFileUntouched)
 {
-    const std::string file = path("blanks.ini");
+    const std::string file = Path("blanks.ini");
     std::filesystem::copy_file(Fixture("ini/blanks.ini"), file);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
@@ -205,7 +205,7 @@ TEST_F(IniFileWrite, ValueAlreadyHeldLeavesFileUntouched)
 
 TEST_F(IniFileWrite, ReplacedFileKeepsPermissionBits)
 {
-    const std::string file = path("p.ini");
+    const std::string file = Path("p.ini");
     PutFile(file, "[A]\r\nk=1\r\n");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -218,7 +218,7 @@ TEST_F(IniFileWrite, ReplacedFileKeepsPermissionBits)
 
 TEST_F(IniFileWrite, RefusedWriteLeavesFileUntouched)
 {
-    const std::string file = path("p.ini");
+    const std::string file = Path("p.ini");
     PutFile(file, "[A]\r\nk=1\r\n");
 
     EXPECT_NE(WriteIniString(file, "A", "k", "2\n[B]\r\nx=1"), std::nullopt);

@@ -103,8 +103,8 @@ int main()
         FakeForm loaded;
         const double load = Milliseconds([&] { LoadProfile(file, loaded); });
         FakeForm changed = FakeForm::FreshWindow();
-        changed.setText("edt_own", "+4712345678");
-        changed.setText("edt_xjsj", "48");
+        changed.SetText("edt_own", "+4712345678");
+        changed.SetText("edt_xjsj", "48");
         const double save = Milliseconds([&] {
             if (const auto error = SaveProfile(file, changed))
                 std::fprintf(stderr, "save failed: %s\n", error->c_str());

@@ -39,42 +39,42 @@ public:
     std::vector<std::string> log;
     std::map<std::string, int> failures;
 
-    int open(const char* path, int flags, mode_t mode) override
+    int Open(const char* path, int flags, mode_t mode) override
     {
-        if (fails("open", name(path)))
+        if (Fails("open", Name(path)))
             return -1;
-        const int fd = FileCalls::open(path, flags, mode);
+        const int fd = FileCalls::Open(path, flags, mode);
         if (fd >= 0)
-            files_[fd] = name(path);
+            files_[fd] = Name(path);
         return fd;
     }
-    ssize_t write(int fd, const void* data, std::size_t size) override
+    ssize_t Write(int fd, const void* data, std::size_t size) override
     {
-        return fails("write", files_[fd]) ? -1 : FileCalls::write(fd, data, size);
+        return Fails("write", files_[fd]) ? -1 : FileCalls::Write(fd, data, size);
     }
-    int ftruncate(int fd, off_t length) override
+    int Ftruncate(int fd, off_t length) override
     {
-        return fails("ftruncate", files_[fd], std::to_string(length)) ? -1 : FileCalls::ftruncate(fd, length);
+        return Fails("ftruncate", files_[fd], std::to_string(length)) ? -1 : FileCalls::Ftruncate(fd, length);
     }
-    int fsync(int fd) override { return fails("fsync", files_[fd]) ? -1 : FileCalls::fsync(fd); }
-    int fchmod(int fd, mode_t mode) override
+    int Fsync(int fd) override { return Fails("fsync", files_[fd]) ? -1 : FileCalls::Fsync(fd); }
+    int Fchmod(int fd, mode_t mode) override
     {
         std::ostringstream octal;
         octal << std::oct << mode;
-        return fails("fchmod", files_[fd], octal.str()) ? -1 : FileCalls::fchmod(fd, mode);
+        return Fails("fchmod", files_[fd], octal.str()) ? -1 : FileCalls::Fchmod(fd, mode);
     }
-    int fchown(int fd, uid_t owner, gid_t group) override
+    int Fchown(int fd, uid_t owner, gid_t group) override
     {
         const std::string ids = std::to_string(static_cast<int>(owner)) + " " + std::to_string(group);
-        return fails("fchown", files_[fd], ids) ? -1 : FileCalls::fchown(fd, owner, group);
+        return Fails("fchown", files_[fd], ids) ? -1 : FileCalls::Fchown(fd, owner, group);
     }
-    int rename(const char* from, const char* to) override
+    int Rename(const char* from, const char* to) override
     {
-        return fails("rename", name(from), name(to)) ? -1 : FileCalls::rename(from, to);
+        return Fails("rename", Name(from), Name(to)) ? -1 : FileCalls::Rename(from, to);
     }
 
 private:
-    bool fails(const std::string& call, const std::string& file, const std::string& arguments = "")
+    bool Fails(const std::string& call, const std::string& file, const std::string& arguments = "")
     {
         log.push_back(call + " " + file + (arguments.empty() ? "" : " " + arguments));
         const auto failure = failures.find(call + " " + file);
@@ -84,7 +84,7 @@ private:
         return true;
     }
 
-    std::string name(const fs::path& path) const
+    std::string Name(const fs::path& path) const
     {
         if (path.filename().string().starts_with(".profile-"))
             return (path.parent_path().lexically_relative(folder_) / "<temp>").lexically_normal().string();
@@ -108,31 +108,31 @@ protected:
     void SetUp() override
     {
         FolderTest::SetUp();
-        form.setText("edt_own", "+4712345678");
-        savedOverOldProfile = referenceSave(OldProfile);
-        savedIntoNewFile = referenceSave(std::nullopt);
+        form_.SetText("edt_own", "+4712345678");
+        savedOverOldProfile_ = ReferenceSave(OldProfile);
+        savedIntoNewFile_ = ReferenceSave(std::nullopt);
     }
 
     // What a save of the form gives, made with the system's calls.
-    std::string referenceSave(const std::optional<std::string>& old)
+    std::string ReferenceSave(const std::optional<std::string>& old)
     {
-        const std::string file = path("reference.sf");
+        const std::string file = Path("reference.sf");
         if (old)
             PutFile(file, *old);
-        EXPECT_EQ(SaveProfile(file, form), std::nullopt);
+        EXPECT_EQ(SaveProfile(file, form_), std::nullopt);
         std::string bytes = FileBytes(file);
         fs::remove(file);
         return bytes;
     }
 
-    FakeForm form = FakeForm::FreshWindow();
-    std::string savedOverOldProfile;
-    std::string savedIntoNewFile;
+    FakeForm form_ = FakeForm::FreshWindow();
+    std::string savedOverOldProfile_;
+    std::string savedIntoNewFile_;
 };
 
 TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
 {
-    const std::string file = path("p.sf");
+    const std::string file = Path("p.sf");
     PutFile(file, OldProfile);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // The superuser can give the file away; others keep their own.
@@ -140,8 +140,8 @@ TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
     const gid_t group = ::geteuid() == 0 ? 5678 : ::getegid();
     ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
 
-    RecordingCalls calls(folder);
-    ASSERT_EQ(SaveProfile(file, form, calls), std::nullopt);
+    RecordingCalls calls(folder_);
+    ASSERT_EQ(SaveProfile(file, form_, calls), std::nullopt);
 
     const std::string ids = std::to_string(owner) + " " + std::to_string(group);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "write <temp>", "fchown <temp> " + ids,
@@ -152,13 +152,13 @@ TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
     EXPECT_EQ(saved.st_uid, owner);
     EXPECT_EQ(saved.st_gid, group);
     EXPECT_EQ(saved.st_mode & 07777, 0640u);
-    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile_);
 }
 
 TEST_F(ProfileSave, NewFileTakesNoOwnerOrModeFromAnywhere)
 {
-    RecordingCalls calls(folder);
-    ASSERT_EQ(SaveProfile(path("new.sf"), form, calls), std::nullopt);
+    RecordingCalls calls(folder_);
+    ASSERT_EQ(SaveProfile(Path("new.sf"), form_, calls), std::nullopt);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "write <temp>", "fsync <temp>",
                                                    "rename <temp> new.sf", "open .", "fsync ."}));
 }
@@ -197,97 +197,97 @@ TEST_F(ProfileSave, ReportsAFailedCallAndKeepsTheOldFileUntilTheRename)
         {"rename <temp>", EPERM, true, std::nullopt, After::NewContent},
         {"rename <temp>", EPERM, false, "Operation not permitted", After::NoFile},
     };
-    const std::string file = path("p.sf");
+    const std::string file = Path("p.sf");
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.call + " " + std::to_string(c.error) + (c.oldFile ? " over an old file" : ""));
         fs::remove(file);
         if (c.oldFile)
             PutFile(file, OldProfile);
-        RecordingCalls calls(folder);
+        RecordingCalls calls(folder_);
         calls.failures[c.call] = c.error;
 
-        EXPECT_EQ(SaveProfile(file, form, calls), c.result);
+        EXPECT_EQ(SaveProfile(file, form_, calls), c.result);
 
         EXPECT_EQ(fs::exists(file), c.after != After::NoFile);
         if (c.after == After::OldContent) {
             EXPECT_EQ(FileBytes(file), OldProfile);
         } else if (c.after == After::NewContent) {
-            EXPECT_EQ(FileBytes(file), c.oldFile ? savedOverOldProfile : savedIntoNewFile);
+            EXPECT_EQ(FileBytes(file), c.oldFile ? savedOverOldProfile_ : savedIntoNewFile_);
         }
-        EXPECT_EQ(FilesIn(folder), c.after == After::NoFile ? 0 : 1) << "temporary file left";
+        EXPECT_EQ(FilesIn(folder_), c.after == After::NoFile ? 0 : 1) << "temporary file left";
     }
 }
 
 TEST_F(ProfileSave, InPlaceWriteCutsTheOldFileToTheNewLengthAndSyncsIt)
 {
-    const std::string file = path("p.sf");
+    const std::string file = Path("p.sf");
     PutFile(file, OldProfile);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    RecordingCalls calls(folder);
+    RecordingCalls calls(folder_);
     calls.failures["open <temp>"] = EACCES;
 
-    ASSERT_EQ(SaveProfile(file, form, calls), std::nullopt);
+    ASSERT_EQ(SaveProfile(file, form_, calls), std::nullopt);
 
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "open p.sf", "write p.sf",
-                                                   "ftruncate p.sf " + std::to_string(savedOverOldProfile.size()),
+                                                   "ftruncate p.sf " + std::to_string(savedOverOldProfile_.size()),
                                                    "fsync p.sf"}));
-    ASSERT_LT(savedOverOldProfile.size(), OldProfile.size());
+    ASSERT_LT(savedOverOldProfile_.size(), OldProfile.size());
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile_);
 }
 
 TEST_F(ProfileSave, IntoAFolderThatTakesNoNewFileWritesInPlace)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop the superuser; the injected refusal above stands in";
-    fs::create_directory(path("locked"));
-    const std::string file = path("locked/p.sf");
+    fs::create_directory(Path("locked"));
+    const std::string file = Path("locked/p.sf");
     PutFile(file, OldProfile);
-    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
 
-    const auto result = SaveProfile(file, form);
-    const auto missing = SaveProfile(path("locked/new.sf"), form);
-    fs::permissions(path("locked"), fs::perms::owner_all);
+    const auto result = SaveProfile(file, form_);
+    const auto missing = SaveProfile(Path("locked/new.sf"), form_);
+    fs::permissions(Path("locked"), fs::perms::owner_all);
 
     EXPECT_EQ(result, std::nullopt);
-    EXPECT_EQ(FileBytes(file), savedOverOldProfile);
+    EXPECT_EQ(FileBytes(file), savedOverOldProfile_);
     EXPECT_EQ(missing, "Permission denied");
-    EXPECT_EQ(FilesIn(path("locked")), 1);
+    EXPECT_EQ(FilesIn(Path("locked")), 1);
 }
 
 TEST_F(ProfileSave, ThroughSymbolicLinksSavesTheTargetAndKeepsTheLinks)
 {
-    fs::create_directory(path("real"));
-    PutFile(path("real/p.sf"), OldProfile);
-    fs::create_symlink("real/p.sf", path("first.sf"));
-    fs::create_symlink(path("first.sf"), path("second.sf"));
-    fs::create_symlink("missing.sf", path("real/dangling.sf"));
+    fs::create_directory(Path("real"));
+    PutFile(Path("real/p.sf"), OldProfile);
+    fs::create_symlink("real/p.sf", Path("first.sf"));
+    fs::create_symlink(Path("first.sf"), Path("second.sf"));
+    fs::create_symlink("missing.sf", Path("real/dangling.sf"));
 
     const struct {
         std::string link, target, expected;
     } cases[] = {
-        {path("first.sf"), path("real/p.sf"), savedOverOldProfile},
-        {path("second.sf"), path("real/p.sf"), savedOverOldProfile},
-        {path("real/dangling.sf"), path("real/missing.sf"), savedIntoNewFile},
+        {Path("first.sf"), Path("real/p.sf"), savedOverOldProfile_},
+        {Path("second.sf"), Path("real/p.sf"), savedOverOldProfile_},
+        {Path("real/dangling.sf"), Path("real/missing.sf"), savedIntoNewFile_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        PutFile(path("real/p.sf"), OldProfile);
-        RecordingCalls calls(folder);
-        ASSERT_EQ(SaveProfile(c.link, form, calls), std::nullopt);
+        PutFile(Path("real/p.sf"), OldProfile);
+        RecordingCalls calls(folder_);
+        ASSERT_EQ(SaveProfile(c.link, form_, calls), std::nullopt);
 
         EXPECT_TRUE(fs::is_symlink(c.link));
         EXPECT_EQ(FileBytes(c.target), c.expected);
-        EXPECT_NE(std::ranges::find(calls.log, "rename real/<temp> " + fs::relative(c.target, folder).string()),
+        EXPECT_NE(std::ranges::find(calls.log, "rename real/<temp> " + fs::relative(c.target, folder_).string()),
                   calls.log.end());
         EXPECT_NE(std::ranges::find(calls.log, "fsync real"), calls.log.end());
     }
-    EXPECT_TRUE(fs::is_symlink(path("first.sf")) && fs::is_symlink(path("second.sf")));
-    EXPECT_EQ(FilesIn(folder), 3);
-    EXPECT_EQ(FilesIn(path("real")), 3);
+    EXPECT_TRUE(fs::is_symlink(Path("first.sf")) && fs::is_symlink(Path("second.sf")));
+    EXPECT_EQ(FilesIn(folder_), 3);
+    EXPECT_EQ(FilesIn(Path("real")), 3);
 }
 
 } // namespace

@@ -34,22 +34,22 @@ class Profile : public FolderTest {};
 
 TEST_F(Profile, SavedFromFreshWindowEqualsExample)
 {
-    const std::string file = path("fresh.sf");
+    const std::string file = Path("fresh.sf");
     ASSERT_EQ(SaveProfile(file, FakeForm::FreshWindow()), std::nullopt);
     EXPECT_EQ(FileBytes(file), FileBytes(Fixture("fresh_window.sf")));
 }
 
 TEST_F(Profile, SavingTwiceLeavesOneLinePerKeyWithTheSecondValues)
 {
-    const std::string file = path("twice.sf");
+    const std::string file = Path("twice.sf");
     FakeForm form = FakeForm::FreshWindow();
     ASSERT_EQ(SaveProfile(file, form), std::nullopt);
-    form.setText("cbox_com", "/dev/ttyUSB0");
-    form.setText("edt_call5", "+4712345678");
-    form.setText("edt_xjsj", "");
+    form.SetText("cbox_com", "/dev/ttyUSB0");
+    form.SetText("edt_call5", "+4712345678");
+    form.SetText("edt_xjsj", "");
     ASSERT_EQ(SaveProfile(file, form), std::nullopt);
 
-    const std::string intoNewFile = path("once.sf");
+    const std::string intoNewFile = Path("once.sf");
     ASSERT_EQ(SaveProfile(intoNewFile, form), std::nullopt);
     EXPECT_EQ(FileBytes(file), FileBytes(intoNewFile));
     EXPECT_NE(FileBytes(file).find("\r\nxjsj=0\r\n"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(Profile, SavingTwiceLeavesOneLinePerKeyWithTheSecondValues)
 
 TEST_F(Profile, SavingTheSameFieldsAgainLeavesTheFileUntouched)
 {
-    const std::string file = path("same.sf");
+    const std::string file = Path("same.sf");
     ASSERT_EQ(SaveProfile(file, FakeForm::FreshWindow()), std::nullopt);
     const auto before = std::filesystem::last_write_time(file);
     std::filesystem::last_write_time(file, before - std::chrono::hours(1));
@@ -70,10 +70,10 @@ TEST_F(Profile, SavingTheSameFieldsAgainLeavesTheFileUntouched)
 // texts are UTF-8.
 TEST_F(Profile, SavingIntoAUtf8FileKeepsItUtf8)
 {
-    const std::string file = path("utf8.sf");
+    const std::string file = Path("utf8.sf");
     PutFile(file, "\xEF\xBB\xBF[COM]\r\nComName=old\r\n");
     FakeForm form = FakeForm::FreshWindow();
-    form.setText("edt_own", "\xC6rlig \x80");
+    form.SetText("edt_own", "\xC6rlig \x80");
     ASSERT_EQ(SaveProfile(file, form), std::nullopt);
 
     std::string expected = "\xEF\xBB\xBF" + FileBytes(Fixture("fresh_window.sf"));
@@ -84,7 +84,7 @@ TEST_F(Profile, SavingIntoAUtf8FileKeepsItUtf8)
 
 TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
 {
-    const std::string file = path("other.sf");
+    const std::string file = Path("other.sf");
     PutFile(file, "; written by hand\r\n"
                   "[Extra]\r\nfoo = bar\r\n\r\n"
                   "[sys]\r\nMM=1111\r\nnote=keep\r\n\r\n"
@@ -107,14 +107,14 @@ TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
     for (const ProfileKey& row : ProfileKeys) {
         SCOPED_TRACE(row.control);
         if (row.control != "edt_wdt1") {
-            EXPECT_EQ(loaded.text(row.control), form.text(row.control));
+            EXPECT_EQ(loaded.Text(row.control), form.Text(row.control));
         }
     }
 }
 
 TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
 {
-    const std::string file = path("round.sf");
+    const std::string file = Path("round.sf");
     const FakeForm saved = FakeForm::FreshWindow();
     ASSERT_EQ(SaveProfile(file, saved), std::nullopt);
 
@@ -122,23 +122,23 @@ TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
     LoadProfile(file, loaded);
     for (const ProfileKey& row : ProfileKeys) {
         SCOPED_TRACE(row.control);
-        const std::string expected = row.control == "edt_wdt1" ? saved.text(row.control).substr(1)
-                                                               : saved.text(row.control);
-        EXPECT_EQ(loaded.text(row.control), expected);
+        const std::string expected = row.control == "edt_wdt1" ? saved.Text(row.control).substr(1)
+                                                               : saved.Text(row.control);
+        EXPECT_EQ(loaded.Text(row.control), expected);
     }
-    EXPECT_EQ(loaded.text("edt_wdt1"), "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
+    EXPECT_EQ(loaded.Text("edt_wdt1"), "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
 }
 
 TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
 {
-    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
-    const std::string names[] = {path("missing.sf"), path("no-folder/p.sf"), folder.string(),
-                                 path("fifo.sf")};
+    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
+    const std::string names[] = {Path("missing.sf"), Path("no-folder/p.sf"), folder_.string(),
+                                 Path("fifo.sf")};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         FakeForm form = FakeForm::FreshWindow();
-        form.setText("edt_own", "+4799999999");
-        form.setText("edt_h1", "alarm");
+        form.SetText("edt_own", "+4799999999");
+        form.SetText("edt_h1", "alarm");
         LoadProfile(name, form);
         for (const ProfileKey& row : ProfileKeys) {
             SCOPED_TRACE(row.control);
@@ -150,7 +150,7 @@ TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
                                               : bound == HourBound      ? "8"
                                               : bound == MinuteBound    ? "0"
                                                                         : "";
-            EXPECT_EQ(form.text(row.control), expected);
+            EXPECT_EQ(form.Text(row.control), expected);
         }
     }
 }
@@ -158,7 +158,7 @@ TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
 TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
 {
     const std::string longText(300, 'x');
-    const std::string file = path("clamps.sf");
+    const std::string file = Path("clamps.sf");
     PutFile(file, "[COM]\r\nComName=/dev/ttyACM0\r\n"
                   "[HFQ]\r\nh1=\"Brann i kjelleren\"\r\nh2=" + longText + "\r\n"
                   "[SYS]\r\nmm=12ab567\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=abc\r\ngjf3=\r\n"
@@ -185,7 +185,7 @@ TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
     };
     for (const auto& [control, text] : expected) {
         SCOPED_TRACE(control);
-        EXPECT_EQ(form.text(control), text);
+        EXPECT_EQ(form.Text(control), text);
     }
 }
 
@@ -196,9 +196,9 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
         longText[i] = static_cast<char>(0x20 + i * 7919 % 0xE0);
     longText.front() = longText.back() = 'x';
     FakeForm form = FakeForm::FreshWindow();
-    form.setText("edt_r1", longText);
-    form.setText("cbox_com", longText);
-    form.setText("edt_wdt1", "no leading blank to lose");
+    form.SetText("edt_r1", longText);
+    form.SetText("cbox_com", longText);
+    form.SetText("edt_wdt1", "no leading blank to lose");
 
     const std::pair<std::string_view, std::string_view> files[] = {
         {"new.sf", ""},
@@ -206,7 +206,7 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
     };
     for (const auto& [name, before] : files) {
         SCOPED_TRACE(name);
-        const std::string file = path(name);
+        const std::string file = Path(name);
         if (!before.empty())
             PutFile(file, before);
         ASSERT_EQ(SaveProfile(file, form), std::nullopt);
@@ -215,8 +215,8 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
         FakeForm loaded;
         LoadProfile(file, loaded);
         // Compared whole, but not printed whole.
-        EXPECT_TRUE(loaded.text("edt_r1") == longText) << loaded.text("edt_r1").size();
-        EXPECT_TRUE(loaded.text("cbox_com") == longText) << loaded.text("cbox_com").size();
+        EXPECT_TRUE(loaded.Text("edt_r1") == longText) << loaded.Text("edt_r1").size();
+        EXPECT_TRUE(loaded.Text("cbox_com") == longText) << loaded.Text("cbox_com").size();
         ASSERT_EQ(SaveProfile(file, loaded), std::nullopt);
         EXPECT_TRUE(FileBytes(file) == saved) << FileBytes(file).size() << " bytes, not " << saved.size();
     }
@@ -248,19 +248,19 @@ TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 
 TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
 {
-    PutFile(path("empty.sf"), "");
-    PutFile(path("plain-file"), "[SYS]\r\nmm=1111\r\n");
-    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
+    PutFile(Path("empty.sf"), "");
+    PutFile(Path("plain-file"), "[SYS]\r\nmm=1111\r\n");
+    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
 
     const struct {
         std::string fileName;
         std::optional<std::string> error;
     } cases[] = {
-        {path("empty.sf"), std::nullopt},
-        {path("missing.sf"), "No such file or directory"},
-        {path("plain-file/p.sf"), "Not a directory"},
-        {folder.string(), "Is a directory"},
-        {path("fifo.sf"), "not a regular file"},
+        {Path("empty.sf"), std::nullopt},
+        {Path("missing.sf"), "No such file or directory"},
+        {Path("plain-file/p.sf"), "Not a directory"},
+        {folder_.string(), "Is a directory"},
+        {Path("fifo.sf"), "not a regular file"},
         {"/dev/null", "not a regular file"},
     };
     for (const auto& c : cases) {
@@ -278,10 +278,10 @@ TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop the superuser";
-    PutFile(path("locked.sf"), "[SYS]\r\nmm=1111\r\n");
-    std::filesystem::permissions(path("locked.sf"), std::filesystem::perms::owner_write);
+    PutFile(Path("locked.sf"), "[SYS]\r\nmm=1111\r\n");
+    std::filesystem::permissions(Path("locked.sf"), std::filesystem::perms::owner_write);
 
-    const ProfileRead read = ReadProfile(path("locked.sf"));
+    const ProfileRead read = ReadProfile(Path("locked.sf"));
     EXPECT_EQ(read.error, "Permission denied");
     for (const ProfileValue& value : read.values)
         EXPECT_FALSE(value.present);
@@ -291,37 +291,37 @@ TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
 TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
 {
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
-    PutFile(path("plain-file"), oldProfile);
-    std::filesystem::create_directory(path("a-folder"));
-    PutFile(path("a-folder/inside.sf"), oldProfile);
-    std::filesystem::create_symlink("loop.sf", path("loop.sf"));
-    ASSERT_EQ(::mkfifo(path("fifo.sf").c_str(), 0600), 0);
+    PutFile(Path("plain-file"), oldProfile);
+    std::filesystem::create_directory(Path("a-folder"));
+    PutFile(Path("a-folder/inside.sf"), oldProfile);
+    std::filesystem::create_symlink("loop.sf", Path("loop.sf"));
+    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
 
     const struct {
         std::string fileName;
         std::string reason;
     } cases[] = {
-        {path("missing-folder/p.sf"), "No such file or directory"},
-        {path("plain-file/p.sf"), "Not a directory"},
-        {path("a-folder"), "Is a directory"},
-        {path("loop.sf"), "Too many levels of symbolic links"},
-        {path("fifo.sf"), "not a regular file"},
+        {Path("missing-folder/p.sf"), "No such file or directory"},
+        {Path("plain-file/p.sf"), "Not a directory"},
+        {Path("a-folder"), "Is a directory"},
+        {Path("loop.sf"), "Too many levels of symbolic links"},
+        {Path("fifo.sf"), "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         EXPECT_EQ(SaveProfile(c.fileName, FakeForm::FreshWindow()), c.reason);
     }
-    EXPECT_FALSE(std::filesystem::exists(path("missing-folder")));
-    EXPECT_EQ(FileBytes(path("plain-file")), oldProfile);
-    EXPECT_EQ(FileBytes(path("a-folder/inside.sf")), oldProfile);
-    EXPECT_TRUE(std::filesystem::is_symlink(path("loop.sf")));
-    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.sf")));
-    EXPECT_EQ(FilesIn(folder), 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("missing-folder")));
+    EXPECT_EQ(FileBytes(Path("plain-file")), oldProfile);
+    EXPECT_EQ(FileBytes(Path("a-folder/inside.sf")), oldProfile);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop.sf")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.sf")));
+    EXPECT_EQ(FilesIn(folder_), 4);
 }
 
 TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
 {
-    const std::string file = path("old.sf");
+    const std::string file = Path("old.sf");
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
     PutFile(file, oldProfile);
 
@@ -338,16 +338,16 @@ TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
 
     EXPECT_EQ(result, "File too large");
     EXPECT_EQ(FileBytes(file), oldProfile);
-    EXPECT_EQ(FilesIn(folder), 1) << "temporary file left";
+    EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";
 }
 
 TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
 {
-    const std::string file = path("old.sf");
+    const std::string file = Path("old.sf");
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
     PutFile(file, oldProfile);
     FakeForm form = FakeForm::FreshWindow();
-    form.setText("edt_r2", "ok\r\n[SYS]\r\nmm=0000");
+    form.SetText("edt_r2", "ok\r\n[SYS]\r\nmm=0000");
 
     EXPECT_EQ(SaveProfile(file, form), "a field holds a line break");
     EXPECT_EQ(FileBytes(file), oldProfile);
@@ -357,7 +357,7 @@ TEST_F(Profile, SaveIntoAReadOnlyFileKeepsIt)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop the superuser";
-    const std::string file = path("read-only.sf");
+    const std::string file = Path("read-only.sf");
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
     PutFile(file, oldProfile);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);

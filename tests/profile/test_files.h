@@ -33,8 +33,8 @@ class FolderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(scratch_.Path().empty()); }
 
-    std::string path(std::string_view name) const { return scratch_.File(std::string(name)); }
+    std::string Path(std::string_view name) const { return scratch_.File(std::string(name)); }
 
     ScratchFolder scratch_;
-    const std::filesystem::path folder{scratch_.Path()};
+    const std::filesystem::path folder_{scratch_.Path()};
 };

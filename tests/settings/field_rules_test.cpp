@@ -43,13 +43,13 @@ std::vector<std::string_view> Controls(const std::vector<const MapField*>& field
 TEST(TooLongTexts, NamesEveryTextPastItsFieldInConversionOrder)
 {
     FakeForm form = FakeForm::FreshWindow();
-    form.setRaw("edt_own", std::string(PhoneWidth, '1'));
-    form.setRaw("edt_r1", std::string(SmsWidth, 'a'));
+    form.SetRaw("edt_own", std::string(PhoneWidth, '1'));
+    form.SetRaw("edt_r1", std::string(SmsWidth, 'a'));
     EXPECT_TRUE(TooLongTexts(form).empty()) << "a text as long as its field fits";
 
-    form.setRaw("edt_mm", "95170");
-    form.setRaw("edt_r2", std::string(SmsWidth + 1, 'b'));
-    form.setRaw("edt_call3", std::string(PhoneWidth + 1, '2'));
+    form.SetRaw("edt_mm", "95170");
+    form.SetRaw("edt_r2", std::string(SmsWidth + 1, 'b'));
+    form.SetRaw("edt_call3", std::string(PhoneWidth + 1, '2'));
     const std::vector<std::string_view> expected = {"edt_call3", "edt_r2", "edt_mm"};
     EXPECT_EQ(Controls(TooLongTexts(form)), expected);
 }
@@ -57,18 +57,18 @@ TEST(TooLongTexts, NamesEveryTextPastItsFieldInConversionOrder)
 TEST(FieldTexts, ClampsEveryByteFieldOnEverySet)
 {
     FieldTexts fields;
-    fields.setText("edt_gkh1", "");
-    fields.setText("edt_gkf1", "75");
-    fields.setText("edt_xjsj", "500");
-    fields.setText("edt_own", "");
-    fields.setText("edt_mm", "12345");
-    fields.setText("cbox_com", " com9 ");
-    EXPECT_EQ(fields.text("edt_gkh1"), "0");
-    EXPECT_EQ(fields.text("edt_gkf1"), "59");
-    EXPECT_EQ(fields.text("edt_xjsj"), "240");
-    EXPECT_EQ(fields.text("edt_own"), "");
-    EXPECT_EQ(fields.text("edt_mm"), "12345");
-    EXPECT_EQ(fields.text("cbox_com"), " com9 ");
+    fields.SetText("edt_gkh1", "");
+    fields.SetText("edt_gkf1", "75");
+    fields.SetText("edt_xjsj", "500");
+    fields.SetText("edt_own", "");
+    fields.SetText("edt_mm", "12345");
+    fields.SetText("cbox_com", " com9 ");
+    EXPECT_EQ(fields.Text("edt_gkh1"), "0");
+    EXPECT_EQ(fields.Text("edt_gkf1"), "59");
+    EXPECT_EQ(fields.Text("edt_xjsj"), "240");
+    EXPECT_EQ(fields.Text("edt_own"), "");
+    EXPECT_EQ(fields.Text("edt_mm"), "12345");
+    EXPECT_EQ(fields.Text("cbox_com"), " com9 ");
 }
 
 } // namespace

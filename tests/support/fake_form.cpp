@@ -54,7 +54,7 @@ FakeForm FakeForm::FreshWindow()
     return form;
 }
 
-void FakeForm::setRaw(std::string_view control, const std::string& text)
+void FakeForm::SetRaw(std::string_view control, const std::string& text)
 {
     texts_[std::string(control)] = text;
 }

@@ -13,5 +13,5 @@ public:
     static FakeForm FreshWindow();
 
     // Sets a text without the clamp, as no window edit would hold it.
-    void setRaw(std::string_view control, const std::string& text);
+    void SetRaw(std::string_view control, const std::string& text);
 };

@@ -37,19 +37,19 @@ PseudoTerminal::PseudoTerminal(bool holdSlave)
 
 PseudoTerminal::~PseudoTerminal()
 {
-    closeMaster();
+    CloseMaster();
     if (slave_ >= 0)
         ::close(slave_);
 }
 
-void PseudoTerminal::closeMaster()
+void PseudoTerminal::CloseMaster()
 {
     if (master_ >= 0)
         ::close(master_);
     master_ = -1;
 }
 
-void PseudoTerminal::send(std::span<const std::uint8_t> bytes, const std::function<void()>& wait)
+void PseudoTerminal::Send(std::span<const std::uint8_t> bytes, const std::function<void()>& wait)
 {
     while (!bytes.empty()) {
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
@@ -62,7 +62,7 @@ void PseudoTerminal::send(std::span<const std::uint8_t> bytes, const std::functi
     }
 }
 
-Bytes PseudoTerminal::takeAvailable()
+Bytes PseudoTerminal::TakeAvailable()
 {
     Bytes bytes;
     std::uint8_t buffer[4096];

@@ -17,16 +17,16 @@ public:
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    bool ok() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
-    int master() const { return master_; }
-    void closeMaster();
+    bool Ok() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    int Master() const { return master_; }
+    void CloseMaster();
 
     // Writes all of `bytes`; while the line is full, `wait` runs (it should
     // let the reader on the slave side take some).
-    void send(std::span<const std::uint8_t> bytes, const std::function<void()>& wait);
+    void Send(std::span<const std::uint8_t> bytes, const std::function<void()>& wait);
     // What the master has to read now; empty when nothing.
-    kv73::Bytes takeAvailable();
+    kv73::Bytes TakeAvailable();
 
 private:
     int master_ = -1;

@@ -14,8 +14,8 @@
 
 class FakeHost : public kv73::TransferHost {
 public:
-    std::string text(std::string_view control) const override { return form.text(control); }
-    void setText(std::string_view control, const std::string& text) override { form.setText(control, text); }
+    std::string Text(std::string_view control) const override { return form.Text(control); }
+    void SetText(std::string_view control, const std::string& text) override { form.SetText(control, text); }
 
     bool OpenComm(const std::string& name, std::string& reason) override
     {

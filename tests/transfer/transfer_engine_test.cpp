@@ -130,7 +130,7 @@ class TransferTest : public ::testing::Test, public TransferBench {};
 
 TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
 {
-    host.form.setRaw("edt_own", "+4799999999");
+    host.form.SetRaw("edt_own", "+4799999999");
     StartAndConnect(true);
 
     EXPECT_EQ(requests, DownloadSequence());
@@ -168,8 +168,8 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
     Tick(Timer::Beacon);
     EXPECT_EQ(host.status, StatusConnecting);
     Pump();
-    EXPECT_EQ(host.form.text("edt_own"), "");
-    EXPECT_EQ(host.form.text("edt_mm"), "9517");
+    EXPECT_EQ(host.form.Text("edt_own"), "");
+    EXPECT_EQ(host.form.Text("edt_mm"), "9517");
 
     unit.SwitchOn();
     Tick(Timer::Resend);
@@ -178,11 +178,11 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
     auto expected = UploadSequence();
     expected.push_back(expected.back());  // the resent last read
     EXPECT_EQ(requests, expected);
-    EXPECT_EQ(host.form.text("edt_own"), own);
-    EXPECT_EQ(host.form.text("edt_mm"), "1234");
-    EXPECT_EQ(host.form.text("edt_gkh1"), "7");
-    EXPECT_EQ(host.form.text("edt_gkf1"), "59");   // 0xFF clamped
-    EXPECT_EQ(host.form.text("edt_xjsj"), "100");
+    EXPECT_EQ(host.form.Text("edt_own"), own);
+    EXPECT_EQ(host.form.Text("edt_mm"), "1234");
+    EXPECT_EQ(host.form.Text("edt_gkh1"), "7");
+    EXPECT_EQ(host.form.Text("edt_gkf1"), "59");   // 0xFF clamped
+    EXPECT_EQ(host.form.Text("edt_xjsj"), "100");
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
     Tick(Timer::CloseAfterSuccess);
     EXPECT_FALSE(host.portOpen);
@@ -220,12 +220,12 @@ TEST_F(TransferTest, GivesUpAtTheFourthTickWithoutAReply)
     NewUnit({On(FaultKind::StopAfter, 2)});
     StartAndConnect(true);
     const Bytes outstanding = LastWritten();
-    EXPECT_EQ(engine.resend().ResendCount, 1);
+    EXPECT_EQ(engine.Resend().ResendCount, 1);
 
     for (int resend = 1; resend <= 3; ++resend) {
         Tick(Timer::Resend);
         EXPECT_EQ(LastWritten(), outstanding);
-        EXPECT_EQ(engine.resend().ResendCount, resend + 1);
+        EXPECT_EQ(engine.Resend().ResendCount, resend + 1);
         EXPECT_TRUE(host.messages.empty());
     }
     const std::size_t sends = Written();
@@ -236,7 +236,7 @@ TEST_F(TransferTest, GivesUpAtTheFourthTickWithoutAReply)
     EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
     EXPECT_FALSE(host.Running(Timer::Resend));
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
-    EXPECT_EQ(engine.resend().ResendCount, 4);
+    EXPECT_EQ(engine.Resend().ResendCount, 4);
 }
 
 TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
@@ -266,7 +266,7 @@ TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
 TEST_F(TransferTest, PortThatCannotBeOpened)
 {
     host.portOpens = false;
-    host.form.setRaw("cbox_com", " \tcom7 ");
+    host.form.SetRaw("cbox_com", " \tcom7 ");
     engine.btn_loadClick();
     EXPECT_EQ(host.openedNames, std::vector<std::string>{"com7"});
     EXPECT_EQ(host.status, StatusComError);
@@ -297,7 +297,7 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
         SCOPED_TRACE(row.name);
         TransferBench b;
         for (const auto& [control, text] : row.texts)
-            b.host.form.setRaw(control, text);
+            b.host.form.SetRaw(control, text);
         b.engine.btn_downClick();
         EXPECT_EQ(b.host.status, row.line);
         const std::string& detail = b.host.statusDetail;
@@ -307,8 +307,8 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
         EXPECT_TRUE(b.host.openedNames.empty());
         EXPECT_TRUE(b.host.written.empty());
         EXPECT_FALSE(b.host.Running(Timer::Beacon));
-        EXPECT_FALSE(b.engine.downloadMode());
-        EXPECT_EQ(b.engine.image()[0], 0x00) << "the image is not cleared";
+        EXPECT_FALSE(b.engine.InDownloadMode());
+        EXPECT_EQ(b.engine.HeldImage()[0], 0x00) << "the image is not cleared";
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(TransferTest, ARefusedDownloadEndsTheTransferThatWasConnecting)
     engine.btn_loadClick();
     Tick(Timer::Beacon);
     ASSERT_TRUE(host.portOpen);
-    host.form.setRaw("edt_own", std::string(21, '9'));
+    host.form.SetRaw("edt_own", std::string(21, '9'));
     engine.btn_downClick();
     const std::string refusal = host.status;
     EXPECT_NE(refusal.find("Telefon nummer til SIM kort"), std::string::npos);
@@ -366,7 +366,7 @@ TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
     for (const Bytes& late : {lateWriteReply, latePrepareReply, lateReadReply})
         Reply(late);
     EXPECT_EQ(Written(), sends);
-    EXPECT_EQ(engine.image()[0], 0xFF);
+    EXPECT_EQ(engine.HeldImage()[0], 0xFF);
     EXPECT_FALSE(host.Running(Timer::Resend));
     EXPECT_TRUE(host.messages.empty());
 
@@ -410,16 +410,16 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TransferBench b;
-        b.host.form.setRaw("edt_own", "+4712345678");
+        b.host.form.SetRaw("edt_own", "+4712345678");
         b.NewUnit({On(FaultKind::StopAfter, 3)});
         b.StartAndConnect(row.download);
         const std::size_t sends = b.Written();
-        const int count = b.engine.resend().ResendCount;
+        const int count = b.engine.Resend().ResendCount;
 
         b.Reply(row.reply);
         EXPECT_EQ(b.Written(), sends);
         EXPECT_TRUE(b.host.Running(Timer::Resend));
-        EXPECT_EQ(b.engine.resend().ResendCount, count);
+        EXPECT_EQ(b.engine.Resend().ResendCount, count);
         EXPECT_TRUE(b.host.messages.empty());
 
         b.unit.SwitchOn();
@@ -433,12 +433,12 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
             EXPECT_TRUE(row.download) << "a write during an upload";
             const int address = sent[3] * 256 + sent[4];
             EXPECT_LE(address + BlockSize, TransferEnd);
-            EXPECT_TRUE(std::equal(sent.begin() + 5, sent.end() - 1, b.engine.image().begin() + address));
+            EXPECT_TRUE(std::equal(sent.begin() + 5, sent.end() - 1, b.engine.HeldImage().begin() + address));
         }
         if (row.download)
-            EXPECT_TRUE(std::equal(b.unit.Memory().begin(), b.unit.Memory().end(), b.engine.image().begin()));
+            EXPECT_TRUE(std::equal(b.unit.Memory().begin(), b.unit.Memory().end(), b.engine.HeldImage().begin()));
         else
-            EXPECT_EQ(b.host.form.text("edt_own"), "") << "the unit's memory, not the stray reply";
+            EXPECT_EQ(b.host.form.Text("edt_own"), "") << "the unit's memory, not the stray reply";
     }
 }
 
@@ -485,15 +485,15 @@ TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
     std::vector<std::uint8_t> data(100, 0x42);
     Reply(EncodeFrame(RSP_READ_BLOCK, 256, data));
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 384));
-    EXPECT_EQ(engine.image()[355], 0x42);
-    EXPECT_EQ(engine.image()[356], 0xFF);
+    EXPECT_EQ(engine.HeldImage()[355], 0x42);
+    EXPECT_EQ(engine.HeldImage()[356], 0xFF);
 
     Reply(EncodeFrame(RSP_READ_BLOCK, 200, data));
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 
     std::vector<std::uint8_t> tail(200, 0x24);
     Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail));  // no block of the upload
-    EXPECT_EQ(engine.image()[0xFFF0], 0xFF);
+    EXPECT_EQ(engine.HeldImage()[0xFFF0], 0xFF);
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 }
 
@@ -507,7 +507,7 @@ TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)
     Reply(damaged);
     EXPECT_EQ(Written(), sends);
     EXPECT_TRUE(host.Running(Timer::Resend));
-    EXPECT_EQ(engine.resend().ResendCount, 1);
+    EXPECT_EQ(engine.Resend().ResendCount, 1);
 }
 
 TEST_F(TransferTest, ChunksArrivingMeanwhileAreQueuedInOrder)
@@ -524,7 +524,7 @@ TEST_F(TransferTest, ChunksArrivingMeanwhileAreQueuedInOrder)
     host.pendingEvents = [&] {
         engine.mycomReceiveData(tail);
         duringNested = host.lamps[Lamp::Activity];
-        EXPECT_EQ(engine.receiver().RxIndex(), 0) << "the receiver must not nest";
+        EXPECT_EQ(engine.Receiver().RxIndex(), 0) << "the receiver must not nest";
     };
     const std::size_t sends = Written();
     Reply(head);
@@ -563,7 +563,7 @@ TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
     unit.SwitchOn();
     requests.clear();
     engine.btn_downClick();
-    EXPECT_FALSE(engine.receiver().InFrame());
+    EXPECT_FALSE(engine.Receiver().InFrame());
     Tick(Timer::Beacon);  // answered at once
     Pump();
     EXPECT_EQ(requests, DownloadSequence());
@@ -579,7 +579,7 @@ TEST_F(TransferTest, AStartAmongTheEventsOfAChunkDropsTheRestOfIt)
     const std::size_t sends = Written();
     Reply(StatusReply(RSP_CONNECT, 0, 1));
     EXPECT_EQ(Written(), sends) << "the upload began on an answer to the download's beacon";
-    EXPECT_FALSE(engine.receiver().InFrame());
+    EXPECT_FALSE(engine.Receiver().InFrame());
     EXPECT_TRUE(host.Running(Timer::Beacon));
 }
 

@@ -31,7 +31,7 @@ InterruptWatch::InterruptWatch(QObject* parent)
         char bytes[16];
         while (::read(wakeRead, bytes, sizeof bytes) > 0) {
         }
-        emit interrupted();
+        emit Interrupted();
     });
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

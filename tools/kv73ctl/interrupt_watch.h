@@ -14,7 +14,7 @@ public:
     ~InterruptWatch() override;
 
 signals:
-    void interrupted();
+    void Interrupted();
 
 private:
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -50,13 +50,13 @@ ProgressBoard::ProgressBoard(const std::vector<UnitJob*>& jobs, bool terminal)
     , shownStep_(jobs.size(), -1)
 {
     for (const UnitJob* job : jobs_)
-        portWidth_ = std::max(portWidth_, job->port().size());
+        portWidth_ = std::max(portWidth_, job->Port().size());
 }
 
 std::string ProgressBoard::LineOf(const UnitJob& job) const
 {
-    const UnitState& s = job.state();
-    std::string port = job.port();
+    const UnitState& s = job.State();
+    std::string port = job.Port();
     port.resize(portWidth_, ' ');
     switch (s.phase) {
     case UnitState::Phase::Opening:
@@ -70,7 +70,7 @@ std::string ProgressBoard::LineOf(const UnitJob& job) const
     case UnitState::Phase::Done:
         break;
     }
-    return port + "  " + Text(job.result().message).toStdString();
+    return port + "  " + Text(job.Result().message).toStdString();
 }
 
 void ProgressBoard::Update()
@@ -80,7 +80,7 @@ void ProgressBoard::Update()
         return;
     }
     for (std::size_t i = 0; i < jobs_.size(); ++i) {
-        const UnitState& s = jobs_[i]->state();
+        const UnitState& s = jobs_[i]->State();
         const bool quietWait = s.phase == UnitState::Phase::Opening
                                || (s.phase == UnitState::Phase::Waiting && s.waitedSeconds % PlainWaitEvery != 0);
         const bool quietStep = s.phase == UnitState::Phase::Transferring && s.done != s.total

@@ -69,7 +69,7 @@ void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFiel
     const MapField* field = FindField(key.control);
     if (!field || field->kind != FieldKind::Byte)
         return;
-    const std::string text = loaded.text(key.control);
+    const std::string text = loaded.Text(key.control);
     if (text != value.text)
         findings.push_back({Finding::Kind::Changed, label + ": " + Quoted(value.text) + " becomes " + Quoted(text) + "."});
     const auto number = ParseNumber(text);
@@ -101,7 +101,7 @@ std::vector<Setting> SettingsOf(const Source& source)
 {
     if (source.kind == Source::Kind::Image)
         return SettingsOfImage(source.image);
-    const std::string port = source.fields.text(PortControl);
+    const std::string port = source.fields.Text(PortControl);
     std::vector<Setting> settings{{PortControl, PortLabel, port, port}};
     for (Setting& s : SettingsOfFields(source.fields))
         settings.push_back(std::move(s));
@@ -112,7 +112,7 @@ std::vector<Setting> SettingsOfFields(const FormFields& fields)
 {
     std::vector<Setting> settings;
     for (const MapField& field : MemoryMap) {
-        const std::string text = fields.text(field.control);
+        const std::string text = fields.Text(field.control);
         const auto byte = field.kind == FieldKind::Byte ? StoredByte(text) : std::nullopt;
         settings.push_back({field.control, field.label, text, byte ? std::to_string(*byte) : text});
     }

@@ -64,7 +64,7 @@ void Fail(Unit& unit, ExitStatus status, const std::string& message)
 // What a finished job leaves to do: compare, or save.
 void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bool severalPorts)
 {
-    unit.result = unit.job->result();
+    unit.result = unit.job->Result();
     if (unit.result.status != ExitStatus::Success || !unit.result.image)
         return;
     if (line.command != "upload") {
@@ -76,13 +76,13 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
             unit.result.message = "The unit holds every setting of the profile";
         return;
     }
-    const std::string profileFile = FileFor(line.output, unit.job->port(), severalPorts);
+    const std::string profileFile = FileFor(line.output, unit.job->Port(), severalPorts);
     if (!profileFile.empty()) {
         if (const auto reason = SaveProfile(profileFile, unit.result.fields))
             return Fail(unit, ExitStatus::BadInput, profileFile + " cannot be saved: " + *reason);
         unit.saved.push_back(profileFile);
     }
-    const std::string imageFile = FileFor(line.image, unit.job->port(), severalPorts);
+    const std::string imageFile = FileFor(line.image, unit.job->Port(), severalPorts);
     if (!imageFile.empty()) {
         if (const auto reason = SaveImage(imageFile, *unit.result.image))
             return Fail(unit, ExitStatus::BadInput, imageFile + " cannot be saved: " + *reason);
@@ -98,20 +98,20 @@ void RunJobs(std::vector<Unit>& units)
     ProgressBoard board(jobs, ::isatty(STDERR_FILENO) != 0);
     QEventLoop loop;
     InterruptWatch interrupt;
-    QObject::connect(&interrupt, &InterruptWatch::interrupted, &loop, [&] {
+    QObject::connect(&interrupt, &InterruptWatch::Interrupted, &loop, [&] {
         for (UnitJob* job : jobs)
-            job->interrupt();
+            job->Interrupt();
     });
     for (UnitJob* job : jobs) {
-        QObject::connect(job, &UnitJob::changed, &loop, [&] { board.Update(); });
-        QObject::connect(job, &UnitJob::ended, &loop, [&] {
-            if (std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->finished(); }))
+        QObject::connect(job, &UnitJob::Changed, &loop, [&] { board.Update(); });
+        QObject::connect(job, &UnitJob::Ended, &loop, [&] {
+            if (std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->Finished(); }))
                 loop.quit();
         });
     }
     for (UnitJob* job : jobs)
-        job->start();
-    if (!std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->finished(); }))
+        job->Start();
+    if (!std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->Finished(); }))
         loop.exec();
 }
 
@@ -124,14 +124,14 @@ QJsonObject UnitJson(const Unit& unit)
     QJsonArray saved;
     for (const std::string& file : unit.saved)
         saved.append(QString::fromLocal8Bit(file));
-    return {{"port", Text(unit.job->port())},
+    return {{"port", Text(unit.job->Port())},
             {"result", ExitStatusName(unit.result.status)},
             {"exitStatus", static_cast<int>(unit.result.status)},
             {"message", Text(unit.result.message)},
             {"detail", Text(unit.result.detail)},
             {"seconds", unit.result.seconds},
-            {"done", unit.job->state().done},
-            {"total", unit.job->state().total},
+            {"done", unit.job->State().done},
+            {"total", unit.job->State().total},
             {"differences", differences},
             {"saved", saved}};
 }
@@ -140,18 +140,18 @@ std::string Summary(const std::vector<Unit>& units)
 {
     std::vector<std::vector<QString>> rows = {{"PORT", "RESULT", "SECONDS", "MESSAGE"}};
     for (const Unit& unit : units)
-        rows.push_back({Text(unit.job->port()), ExitStatusName(unit.result.status),
+        rows.push_back({Text(unit.job->Port()), ExitStatusName(unit.result.status),
                         QString::number(unit.result.seconds, 'f', 1), Text(unit.result.message)});
     std::string text = Table(rows);
     for (const Unit& unit : units) {
         if (!unit.result.detail.empty())
-            text += "\n" + unit.job->port() + ":\n" + Text(unit.result.detail).toStdString() + "\n";
+            text += "\n" + unit.job->Port() + ":\n" + Text(unit.result.detail).toStdString() + "\n";
         if (unit.differences.empty())
             continue;
         std::vector<std::vector<QString>> diff = {{"SETTING", "PROFILE", "UNIT"}};
         for (const Difference& d : unit.differences)
             diff.push_back({Text(d.label), Text(d.a), Text(d.b)});
-        text += "\n" + unit.job->port() + ":\n" + Table(diff);
+        text += "\n" + unit.job->Port() + ":\n" + Table(diff);
     }
     return text;
 }

@@ -9,7 +9,7 @@ UnitHost::UnitHost(QObject* parent)
     , HostBase(this)
 {
     // Connected after the engine's own handler, so the port is closed by then.
-    connect(&timer_gb, &QTimer::timeout, this, &UnitHost::closedAfterSuccess);
+    connect(&timer_gb, &QTimer::timeout, this, &UnitHost::ClosedAfterSuccess);
 }
 
 void UnitHost::SetLamp(Lamp lamp, LampColour colour)
@@ -30,10 +30,10 @@ void UnitHost::ShowStatus(const std::string& text, const std::string& detail)
 
 void UnitHost::ShowMessage(const std::string& text)
 {
-    emit messageShown(FromCp1252(text));
+    emit MessageShown(FromCp1252(text));
 }
 
 void UnitHost::Report(const TransferReport& report)
 {
-    emit reported(report);
+    emit Reported(report);
 }

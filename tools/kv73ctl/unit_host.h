@@ -17,10 +17,10 @@ class UnitHost : public QObject, public HostBase {
 public:
     explicit UnitHost(QObject* parent = nullptr);
 
-    kv73::FieldTexts& fields() { return fields_; }
+    kv73::FieldTexts& Fields() { return fields_; }
 
-    std::string text(std::string_view control) const override { return fields_.text(control); }
-    void setText(std::string_view control, const std::string& text) override { fields_.setText(control, text); }
+    std::string Text(std::string_view control) const override { return fields_.Text(control); }
+    void SetText(std::string_view control, const std::string& text) override { fields_.SetText(control, text); }
 
     void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
     kv73::LampColour LampState(kv73::Lamp lamp) const override;
@@ -28,17 +28,17 @@ public:
     void ShowMessage(const std::string& text) override;
     void Report(const kv73::TransferReport& report) override;
 
-    const std::string& status() const { return status_; }
-    const std::string& statusDetail() const { return statusDetail_; }
-    bool portOpen() const { return mycom.isOpen(); }
+    const std::string& Status() const { return status_; }
+    const std::string& StatusDetail() const { return statusDetail_; }
+    bool PortOpen() const { return mycom.IsOpen(); }
 
 signals:
-    void reported(const kv73::TransferReport& report);
+    void Reported(const kv73::TransferReport& report);
     // A box the window would show: "DownLoad Success", "UpLoad Success" or
     // "Command Over Time".
-    void messageShown(const QString& text);
+    void MessageShown(const QString& text);
     // The port closed 20 ms after a success box, as the window's close timer does.
-    void closedAfterSuccess();
+    void ClosedAfterSuccess();
 
 private:
     kv73::FieldTexts fields_;

@@ -23,15 +23,15 @@ UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Directi
     , steps_(std::move(steps))
     , waitSeconds_(waitSeconds)
 {
-    fields_.setText(PortControl, port_);
+    fields_.SetText(PortControl, port_);
     waitTick_.setInterval(WaitTickMs);
     connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
-    connect(&host_, &UnitHost::reported, this, &UnitJob::OnReport);
-    connect(&host_, &UnitHost::messageShown, this, &UnitJob::OnMessage);
-    connect(&host_, &UnitHost::closedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
+    connect(&host_, &UnitHost::Reported, this, &UnitJob::OnReport);
+    connect(&host_, &UnitHost::MessageShown, this, &UnitJob::OnMessage);
+    connect(&host_, &UnitHost::ClosedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
 }
 
-void UnitJob::start()
+void UnitJob::Start()
 {
     clock_.start();
     RunStep();
@@ -42,34 +42,34 @@ void UnitJob::RunStep()
     state_ = UnitState{};
     state_.direction = steps_[step_];
     state_.readingBack = step_ > 0;
-    host_.fields() = fields_;
+    host_.Fields() = fields_;
     if (state_.direction == Direction::Download)
-        host_.engine().btn_downClick();
+        host_.Engine().btn_downClick();
     else
-        host_.engine().btn_loadClick();
+        host_.Engine().btn_loadClick();
 }
 
-void UnitJob::interrupt()
+void UnitJob::Interrupt()
 {
-    if (finished())
+    if (Finished())
         return;
-    host_.engine().btn_stopClick();
+    host_.Engine().btn_stopClick();
     Finish(ExitStatus::Interrupted, "Interrupted; the port is closed.");
 }
 
 void UnitJob::OnReport(const TransferReport& report)
 {
-    if (finished())
+    if (Finished())
         return;
     using Kind = TransferReport::Kind;
     state_.done = report.done;
     state_.total = report.total;
     switch (report.kind) {
     case Kind::Refused:
-        Finish(ExitStatus::Refused, host_.status(), host_.statusDetail());
+        Finish(ExitStatus::Refused, host_.Status(), host_.StatusDetail());
         return;
     case Kind::PortFailed:
-        Finish(ExitStatus::PortError, host_.status() + ": " + host_.statusDetail());
+        Finish(ExitStatus::PortError, host_.Status() + ": " + host_.StatusDetail());
         return;
     case Kind::Connecting:
         if (report.beacons == 0) {
@@ -87,26 +87,26 @@ void UnitJob::OnReport(const TransferReport& report)
     case Kind::Stopped:
         break;
     }
-    emit changed();
+    emit Changed();
 }
 
 void UnitJob::OnWaitTick()
 {
-    if (finished() || state_.phase != UnitState::Phase::Waiting)
+    if (Finished() || state_.phase != UnitState::Phase::Waiting)
         return;
     state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
     if (waitSeconds_ && state_.waitedSeconds >= *waitSeconds_) {
-        host_.engine().btn_stopClick();
+        host_.Engine().btn_stopClick();
         Finish(ExitStatus::NoAnswer, "The unit did not answer within " + Plural(*waitSeconds_, "second", "seconds")
                                          + ". Press its \"on\" button a few seconds after starting.");
         return;
     }
-    emit changed();
+    emit Changed();
 }
 
 void UnitJob::OnMessage(const QString& text)
 {
-    if (finished() || text != QLatin1String(MessageOverTime))
+    if (Finished() || text != QLatin1String(MessageOverTime))
         return;
     std::string detail = "The unit acknowledged " + std::to_string(state_.done) + " of "
                          + std::to_string(state_.total) + " requests and then stopped answering.";
@@ -118,11 +118,11 @@ void UnitJob::OnMessage(const QString& text)
 // The success box came and went; the port is closed now.
 void UnitJob::OnClosedAfterSuccess()
 {
-    if (finished())
+    if (Finished())
         return;
     if (state_.direction == Direction::Upload) {
-        result_.image = host_.engine().image();
-        result_.fields = host_.fields();
+        result_.image = host_.Engine().HeldImage();
+        result_.fields = host_.Fields();
     }
     if (++step_ < steps_.size()) {
         RunStep();
@@ -140,6 +140,6 @@ void UnitJob::Finish(ExitStatus status, std::string message, std::string detail)
     result_.message = std::move(message);
     result_.detail = std::move(detail);
     result_.seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-    emit changed();
-    emit ended();
+    emit Changed();
+    emit Ended();
 }

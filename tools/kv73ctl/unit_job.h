@@ -49,18 +49,18 @@ public:
     UnitJob(std::string port, const kv73::FieldTexts& fields, std::vector<Direction> steps,
             std::optional<int> waitSeconds, QObject* parent = nullptr);
 
-    void start();
+    void Start();
     // As Stop: the beacon stops and the port closes; the job ends at once.
-    void interrupt();
+    void Interrupt();
 
-    const std::string& port() const { return port_; }
-    const UnitState& state() const { return state_; }
-    bool finished() const { return state_.phase == UnitState::Phase::Done; }
-    const UnitResult& result() const { return result_; }
+    const std::string& Port() const { return port_; }
+    const UnitState& State() const { return state_; }
+    bool Finished() const { return state_.phase == UnitState::Phase::Done; }
+    const UnitResult& Result() const { return result_; }
 
 signals:
-    void changed();
-    void ended();
+    void Changed();
+    void Ended();
 
 private:
     void RunStep();
