@@ -17,5 +17,4 @@ const char* __lsan_default_options()
 {
     return "suppressions=" KV73_LSAN_SUPPRESSIONS;
 }
-
 }

@@ -30,8 +30,8 @@ const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
-const QString DiscardQuestion =
-    QStringLiteral("The settings have changes that are not saved or written to the unit. Discard them?");
+const QString DiscardQuestion = QStringLiteral(
+    "The settings have changes that are not saved or written to the unit. Discard them?");
 const QString DiscardButton = QStringLiteral("Discard");
 
 QFont PixelFont(int pixels)
@@ -98,9 +98,8 @@ Tfrm_mset::~Tfrm_mset() = default;
 
 void Tfrm_mset::SetUpWindow()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
@@ -197,7 +196,7 @@ QFileDialog& Tfrm_mset::ProfileDialog(QFileDialog*& dialog, const char* name, QF
     dialog = new QFileDialog(this);
     dialog->setObjectName(QLatin1String(name));
     dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile);  // the open dialog takes a name that does not exist
+    dialog->setFileMode(QFileDialog::AnyFile); // the open dialog takes a name that does not exist
     dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
     dialog->setNameFilter(ProfileFilter);
     dialog->setDefaultSuffix(ProfileSuffix);

@@ -76,8 +76,8 @@ private:
     QFileDialog* opend = nullptr;
     QString savedFile_;
     QString openedFile_;
-    QStringList savedTexts_;     // the setting fields with no unsaved edits
-    QStringList downloadTexts_;  // the setting fields the running download sends
+    QStringList savedTexts_;    // the setting fields with no unsaved edits
+    QStringList downloadTexts_; // the setting fields the running download sends
 };
 
 // The profile named on the command line: the first argument after the

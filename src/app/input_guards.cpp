@@ -38,8 +38,7 @@ QLineEdit* FieldEdit(QWidget& window, const MapField& field)
 
 std::optional<QChar> TypedCharacter(const QKeyEvent& event)
 {
-    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier)
-                      && !event.modifiers().testFlag(Qt::AltModifier);
+    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier) && !event.modifiers().testFlag(Qt::AltModifier);
     switch (event.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -100,8 +99,7 @@ void InstallInputGuards(QWidget& window)
         edit->installEventFilter(filter);
         if (field.kind == FieldKind::Byte) {
             const int bound = field.upperBound;
-            QObject::connect(edit, &QLineEdit::textChanged, edit,
-                             [edit, bound] { RangeClamp(*edit, bound); });
+            QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, bound] { RangeClamp(*edit, bound); });
         }
     }
 }

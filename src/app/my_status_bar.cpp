@@ -54,6 +54,5 @@ void TMYStatusBar::PlaceProgressBar()
         return;
     const QWidget* panel = progress_->parentWidget();
     progress_->setGeometry(panel->width() - ProgressSize.width() - ProgressRightMargin,
-                           (panel->height() - ProgressSize.height()) / 2, ProgressSize.width(),
-                           ProgressSize.height());
+                           (panel->height() - ProgressSize.height()) / 2, ProgressSize.width(), ProgressSize.height());
 }

@@ -26,5 +26,5 @@ protected:
 private:
     void PlaceProgressBar();
 
-    QProgressBar* progress_ = nullptr;  // made on first use, in the message panel
+    QProgressBar* progress_ = nullptr; // made on first use, in the message panel
 };

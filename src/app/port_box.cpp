@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int DescriptionGap = 12;  // pixels between a path and its description
+constexpr int DescriptionGap = 12; // pixels between a path and its description
 
 // Draws an item's description after its text, dimmed.
 class PortItemDelegate : public QStyledItemDelegate {

@@ -13,8 +13,8 @@
 #include <functional>
 
 struct FoundPort {
-    QString path;         // as a transfer opens it: "/dev/ttyUSB0"
-    QString description;  // possibly empty
+    QString path;        // as a transfer opens it: "/dev/ttyUSB0"
+    QString description; // possibly empty
 };
 
 // The serial ports the system reports, by QSerialPortInfo.
@@ -40,5 +40,5 @@ private:
     void ShowDevicePath(const QString& name);
 
     PortLister lister_ = SystemPorts;
-    int ownItems_ = -1;  // the items given in the window's design
+    int ownItems_ = -1; // the items given in the window's design
 };

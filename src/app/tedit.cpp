@@ -143,8 +143,7 @@ void TEdit::dropEvent(QDropEvent* event)
     }
     QMimeData fitting;
     fitting.setText(Fitting(event->mimeData()->text(), 0));
-    QDropEvent fitted(event->position(), event->possibleActions(), &fitting, event->buttons(),
-                      event->modifiers());
+    QDropEvent fitted(event->position(), event->possibleActions(), &fitting, event->buttons(), event->modifiers());
     fitted.setDropAction(event->dropAction());
     QLineEdit::dropEvent(&fitted);
     event->setDropAction(fitted.dropAction());

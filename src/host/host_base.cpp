@@ -36,8 +36,8 @@ HostBase::HostBase(QObject* owner)
     QObject::connect(&timer_cf, &QTimer::timeout, owner, [e] { e->timer_cfTimer(); });
     QObject::connect(&timer_gb, &QTimer::timeout, owner, [e] { e->timer_gbTimer(); });
     QObject::connect(&mycom, &SerialPort::ChunkReceived, owner, [e](const QByteArray& chunk) {
-        e->mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.constData()),
-                             static_cast<std::size_t>(chunk.size())});
+        e->mycomReceiveData(
+            {reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size())});
     });
 }
 
@@ -57,16 +57,18 @@ void HostBase::CloseComm()
 
 void HostBase::WriteComm(std::span<const std::uint8_t> bytes)
 {
-    mycom.Write(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                           static_cast<qsizetype>(bytes.size())));
+    mycom.Write(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 QTimer& HostBase::TimerFor(Timer timer)
 {
     switch (timer) {
-    case Timer::Beacon: return timer_tb;
-    case Timer::Resend: return timer_cf;
-    case Timer::CloseAfterSuccess: break;
+    case Timer::Beacon:
+        return timer_tb;
+    case Timer::Resend:
+        return timer_cf;
+    case Timer::CloseAfterSuccess:
+        break;
     }
     return timer_gb;
 }

@@ -37,7 +37,7 @@ unsigned ComNumber(QStringView name)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 QString PortDevicePath(const QString& name)
 {

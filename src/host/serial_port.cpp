@@ -42,7 +42,8 @@ int NameError(const QString& path)
 QString NoSuchPort(const QString& path)
 {
     return QStringLiteral("There is no serial port %1; check the port name and that the cable is "
-                          "plugged in.").arg(path);
+                          "plugged in.")
+        .arg(path);
 }
 
 // The name by which the device at `path` is opened: the path itself or, when
@@ -70,7 +71,9 @@ QString NameReason(const QString& path, const QString& opened)
     case ENAMETOOLONG:
         return QStringLiteral("The port name %1 is too long for the system: a path may have at most "
                               "%2 characters, and each name in it at most %3; check the port name.")
-            .arg(path).arg(PATH_MAX - 1).arg(NAME_MAX);
+            .arg(path)
+            .arg(PATH_MAX - 1)
+            .arg(NAME_MAX);
     case ENOENT:
         return NoSuchPort(path);
     default:
@@ -78,7 +81,8 @@ QString NameReason(const QString& path, const QString& opened)
     }
     if (LockNameTooLong(opened))
         return QStringLiteral("The port name %1 is too long for the lock file that keeps other "
-                              "programs off the port; open it by a shorter name.").arg(path);
+                              "programs off the port; open it by a shorter name.")
+            .arg(path);
 #else
     Q_UNUSED(path);
     Q_UNUSED(opened);
@@ -109,28 +113,30 @@ QString OpenFailureReason(const QSerialPort& port, const QString& path, const QS
         if (AccessDenied(path))
             return QStringLiteral("Permission to use %1 is denied; add your user to the dialout "
                                   "group (sudo usermod -aG dialout $USER), then log out and in "
-                                  "again.").arg(path);
+                                  "again.")
+                .arg(path);
         return QStringLiteral("%1 is in use by another program; close that program and try "
-                              "again.").arg(path);
+                              "again.")
+            .arg(path);
     case QSerialPort::UnsupportedOperationError:
         return QStringLiteral("%1 is not a serial port; choose the port the unit is cabled "
-                              "to.").arg(path);
+                              "to.")
+            .arg(path);
     default:
-        return QStringLiteral("%1 cannot be opened (%2); check the port name.")
-            .arg(path, port.errorString());
+        return QStringLiteral("%1 cannot be opened (%2); check the port name.").arg(path, port.errorString());
     }
 }
 
 bool EndsTheSession(QSerialPort::SerialPortError error)
 {
-    return error == QSerialPort::ReadError || error == QSerialPort::WriteError
-        || error == QSerialPort::ResourceError;
+    return error == QSerialPort::ReadError || error == QSerialPort::WriteError || error == QSerialPort::ResourceError;
 }
 
-}  // namespace
+} // namespace
 
 SerialPort::SerialPort(QObject* parent)
-    : QObject(parent), port_(this)
+    : QObject(parent)
+    , port_(this)
 {
     port_.setBaudRate(QSerialPort::Baud38400);
     port_.setDataBits(QSerialPort::Data8);

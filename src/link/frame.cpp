@@ -12,8 +12,7 @@ void ResetFrame(FrameRecord& frame)
     frame.checksum = 0;
 }
 
-Bytes EncodeFrame(std::uint8_t command, std::uint16_t address,
-                  std::span<const std::uint8_t> data)
+Bytes EncodeFrame(std::uint8_t command, std::uint16_t address, std::span<const std::uint8_t> data)
 {
     Bytes bytes;
     bytes.reserve(data.size() + FrameOverhead);

@@ -29,9 +29,9 @@ enum : std::uint8_t {
 // Replies 2, 6 and 8 carry a status as their first data byte.
 inline constexpr std::uint8_t STATUS_ACCEPTED = 1;
 
-inline constexpr int FrameOverhead = 6;        // start, header, checksum
+inline constexpr int FrameOverhead = 6; // start, header, checksum
 inline constexpr int MaxFrameLength = 255 + FrameOverhead;
-inline constexpr int ShortRequestLength = 7;   // connect, prepare page, read
+inline constexpr int ShortRequestLength = 7; // connect, prepare page, read
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -40,7 +40,7 @@ struct FrameRecord {
     std::uint8_t command = 0;
     std::uint8_t length = 0;
     std::uint16_t address = 0;
-    std::array<std::uint8_t, 256> data{};  // only the first `length` belong to the frame
+    std::array<std::uint8_t, 256> data{}; // only the first `length` belong to the frame
     std::uint8_t checksum = 0;
 };
 
@@ -48,8 +48,7 @@ struct FrameRecord {
 void ResetFrame(FrameRecord& frame);
 
 // The wire bytes of any frame, checksum included.
-Bytes EncodeFrame(std::uint8_t command, std::uint16_t address,
-                  std::span<const std::uint8_t> data);
+Bytes EncodeFrame(std::uint8_t command, std::uint16_t address, std::span<const std::uint8_t> data);
 
 // A 7-byte request with the single data byte 0x00: connect, prepare page, read.
 Bytes ShortRequest(std::uint8_t command, std::uint16_t address);

@@ -30,11 +30,21 @@ FeedResult FrameReceiver::Feed(std::uint8_t b)
 void FrameReceiver::Take(std::uint8_t b)
 {
     switch (rxIndex_) {
-    case 1: rxFrame_.command = b; break;
-    case 2: rxFrame_.length = b; break;
-    case 3: rxFrame_.address = b; break;
-    case 4: rxFrame_.address = static_cast<std::uint16_t>(rxFrame_.address * 256 + b); break;
-    default: rxFrame_.data[static_cast<std::size_t>(rxIndex_ - 5)] = b; break;
+    case 1:
+        rxFrame_.command = b;
+        break;
+    case 2:
+        rxFrame_.length = b;
+        break;
+    case 3:
+        rxFrame_.address = b;
+        break;
+    case 4:
+        rxFrame_.address = static_cast<std::uint16_t>(rxFrame_.address * 256 + b);
+        break;
+    default:
+        rxFrame_.data[static_cast<std::size_t>(rxIndex_ - 5)] = b;
+        break;
     }
     rxChecksum_ ^= b;
     ++rxIndex_;

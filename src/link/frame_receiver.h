@@ -11,16 +11,16 @@ namespace kv73 {
 
 // What one byte did.
 enum class FeedOutcome {
-    Skipped,      // outside a frame and not a start byte: dropped
-    Started,      // a start byte outside a frame
-    Taken,        // a header or data byte of the current frame
-    Verified,     // the checksum byte, and it matches: `frame` holds the frame
-    BadChecksum,  // the checksum byte, and it does not: `frame` holds what came
+    Skipped,     // outside a frame and not a start byte: dropped
+    Started,     // a start byte outside a frame
+    Taken,       // a header or data byte of the current frame
+    Verified,    // the checksum byte, and it matches: `frame` holds the frame
+    BadChecksum, // the checksum byte, and it does not: `frame` holds what came
 };
 
 struct FeedResult {
     FeedOutcome outcome = FeedOutcome::Skipped;
-    std::optional<FrameRecord> frame;  // for Verified and BadChecksum
+    std::optional<FrameRecord> frame; // for Verified and BadChecksum
 };
 
 class FrameReceiver {

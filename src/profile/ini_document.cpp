@@ -53,10 +53,7 @@ struct Encoding {
         return std::string(bytes);
     }
 
-    std::string ToFile(std::string_view text) const
-    {
-        return utf8 ? Cp1252ToUtf8(text) : std::string(text);
-    }
+    std::string ToFile(std::string_view text) const { return utf8 ? Cp1252ToUtf8(text) : std::string(text); }
 };
 
 bool IsBlankOnly(std::string_view s)
@@ -67,8 +64,8 @@ bool IsBlankOnly(std::string_view s)
 // A line of the document as offsets into its bytes.
 struct Line {
     std::size_t begin;
-    std::size_t end;   // before its CR LF, LF or CR
-    std::size_t next;  // the first byte of the following line
+    std::size_t end;  // before its CR LF, LF or CR
+    std::size_t next; // the first byte of the following line
 };
 
 // The lines of a document, one after another. The next CR and the next LF
@@ -77,7 +74,10 @@ struct Line {
 class Lines {
 public:
     Lines(std::string_view bytes, std::size_t begin)
-        : bytes_(bytes), pos_(begin), cr_(Search('\r')), lf_(Search('\n'))
+        : bytes_(bytes)
+        , pos_(begin)
+        , cr_(Search('\r'))
+        , lf_(Search('\n'))
     {
     }
 
@@ -104,7 +104,7 @@ private:
 
     std::string_view bytes_;
     std::size_t pos_;
-    std::size_t cr_, lf_;  // where the next one stands, or the end
+    std::size_t cr_, lf_; // where the next one stands, or the end
 };
 
 std::optional<std::string_view> HeaderName(std::string_view text)
@@ -162,7 +162,8 @@ bool ReadsBack(const IniItem& item)
 // in the order in which the items first name them, and keep that spelling.
 class Wanted {
 public:
-    Wanted(std::span<const IniItem> items, Encoding encoding) : encoding_(encoding)
+    Wanted(std::span<const IniItem> items, Encoding encoding)
+        : encoding_(encoding)
     {
         for (const IniItem& item : items) {
             const int section = Add(sections_, item.section, sectionNames_);
@@ -219,15 +220,15 @@ private:
 };
 
 struct ValueRange {
-    std::size_t begin;  // just after the "="
-    std::size_t end;    // before the line end
+    std::size_t begin; // just after the "="
+    std::size_t end;   // before the line end
 };
 
 // Where the wanted sections and keys stand: only the first occurrence of a
 // section counts, and of a key within it.
 struct Found {
-    std::vector<std::optional<std::size_t>> contentEnd;  // per section: after its last non-blank line
-    std::vector<std::optional<ValueRange>> values;       // per slot
+    std::vector<std::optional<std::size_t>> contentEnd; // per section: after its last non-blank line
+    std::vector<std::optional<ValueRange>> values;      // per slot
 };
 
 Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
@@ -290,7 +291,8 @@ std::string Apply(const std::string& bytes, std::size_t body, std::vector<Edit> 
 } // namespace
 
 IniDocument::IniDocument(std::string bytes)
-    : bytes_(std::move(bytes)), body_(bytes_.starts_with(Utf8Mark) ? Utf8Mark.size() : 0)
+    : bytes_(std::move(bytes))
+    , body_(bytes_.starts_with(Utf8Mark) ? Utf8Mark.size() : 0)
 {
 }
 
@@ -312,8 +314,7 @@ std::vector<IniValue> IniDocument::Read(std::span<const IniItem> items) const
     return values;
 }
 
-std::string IniDocument::Read(std::string_view section, std::string_view key,
-                              std::string_view defaultValue) const
+std::string IniDocument::Read(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     const IniItem item{section, key, defaultValue};
     return std::move(Read({&item, 1}).front().text);

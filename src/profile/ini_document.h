@@ -33,8 +33,8 @@ struct IniItem {
 
 struct IniValue {
     std::string text;
-    bool present = false;  // the document holds the key
-    int unmappable = 0;    // characters of a UTF-8 document read as "?"
+    bool present = false; // the document holds the key
+    int unmappable = 0;   // characters of a UTF-8 document read as "?"
 };
 
 class IniDocument {
@@ -47,8 +47,7 @@ public:
     // a key with nothing behind its "=" gives "". A missing section or key
     // gives the item's default without its trailing blanks.
     std::vector<IniValue> Read(std::span<const IniItem> items) const;
-    std::string Read(std::string_view section, std::string_view key,
-                     std::string_view defaultValue) const;
+    std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     // Writes the items in one pass, with the result of writing them one after
     // another in order. An existing key keeps its line up to and including
@@ -73,7 +72,7 @@ public:
 
 private:
     std::string bytes_;
-    std::size_t body_;  // the first byte after the mark
+    std::size_t body_; // the first byte after the mark
     bool changed_ = false;
 };
 

@@ -28,7 +28,10 @@ struct FileBytes {
 // Closes the descriptor when the scope ends.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { Release(); }
@@ -148,8 +151,7 @@ int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& 
 {
     const std::filesystem::path folder = FolderOf(fileName);
     for (int attempt = 0;; ++attempt) {
-        const std::string name =
-            ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        const std::string name = ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
         tempName = (folder / name).string();
         const int fd = calls.Open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 99)
@@ -203,8 +205,7 @@ IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string
 
 // old is empty for a new file.
 IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
-                         const std::optional<struct stat>& old, Descriptor& temp,
-                         const std::string& tempName)
+                         const std::optional<struct stat>& old, Descriptor& temp, const std::string& tempName)
 {
     IniError error = WriteAll(calls, temp.Get(), bytes);
     if (!error && old)
@@ -229,7 +230,7 @@ IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::str
 IniError SaveWholeFile(FileCalls& calls, const std::string& fileName, std::string_view bytes)
 {
     std::optional<struct stat> old;
-    if (struct stat info {}; ::stat(fileName.c_str(), &info) == 0)
+    if (struct stat info{}; ::stat(fileName.c_str(), &info) == 0)
         old = info;
     if (old && ::access(fileName.c_str(), W_OK) != 0)
         return Reason(errno);
@@ -302,8 +303,7 @@ IniError SaveFile(const std::string& fileName, std::string_view bytes, FileCalls
     return SaveWholeFile(calls, target, bytes);
 }
 
-IniError EditIniFile(const std::string& fileName,
-                     const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
+IniError EditIniFile(const std::string& fileName, const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
 {
     std::string target;
     if (IniError error = FollowLinks(fileName, target))
@@ -319,14 +319,14 @@ IniError EditIniFile(const std::string& fileName,
     return SaveWholeFile(calls, target, document.Bytes());
 }
 
-std::string ReadIniString(const std::string& fileName, std::string_view section,
-                          std::string_view key, std::string_view defaultValue)
+std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                          std::string_view defaultValue)
 {
     return LoadIniFile(fileName).document.Read(section, key, defaultValue);
 }
 
-IniError WriteIniString(const std::string& fileName, std::string_view section,
-                        std::string_view key, std::string_view value)
+IniError WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                        std::string_view value)
 {
     return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
         if (document.Write(section, key, value))

@@ -18,8 +18,8 @@ namespace kv73 {
 using IniError = std::optional<std::string>;
 
 struct LoadedIniFile {
-    IniDocument document;  // empty when the file could not be read
-    IniError error;        // why not; a missing file is a reason too
+    IniDocument document; // empty when the file could not be read
+    IniError error;       // why not; a missing file is a reason too
 };
 
 // The document of a file. Only a regular file is read: any other, and a
@@ -58,20 +58,18 @@ FileCalls& SystemFileCalls();
 // with two exceptions: a failure part-way through an in-place write leaves it
 // damaged, and a failed sync of the folder comes when the new content has
 // already replaced the old.
-IniError EditIniFile(const std::string& fileName,
-                     const std::function<IniError(IniDocument&)>& edit,
+IniError EditIniFile(const std::string& fileName, const std::function<IniError(IniDocument&)>& edit,
                      FileCalls& calls = SystemFileCalls());
 
 // Replaces the whole content of a file (or creates it) the way EditIniFile
 // saves a changed document.
-IniError SaveFile(const std::string& fileName, std::string_view bytes,
-                  FileCalls& calls = SystemFileCalls());
+IniError SaveFile(const std::string& fileName, std::string_view bytes, FileCalls& calls = SystemFileCalls());
 
 // One key, as IniDocument::read; the default when the file cannot be read.
-std::string ReadIniString(const std::string& fileName, std::string_view section,
-                          std::string_view key, std::string_view defaultValue);
+std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
 // One key, as IniDocument::write, through EditIniFile.
-IniError WriteIniString(const std::string& fileName, std::string_view section,
-                        std::string_view key, std::string_view value);
+IniError WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                        std::string_view value);
 
 } // namespace kv73

@@ -62,8 +62,7 @@ const std::array<ProfileKey, 54> ProfileKeys = {{
     {"SYS", "xjsj", "edt_xjsj", "24"},
 }};
 
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
-                                       FileCalls& calls)
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form, FileCalls& calls)
 {
     std::array<std::string, ProfileKeys.size()> texts;
     std::array<IniItem, ProfileKeys.size()> items;
@@ -71,12 +70,15 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
         texts[i] = form.Text(ProfileKeys[i].control);
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, texts[i]};
     }
-    return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
-        // The names are fixed, so only a line break in a text is refused.
-        if (!document.Write(items))
-            return "a field holds a line break";
-        return std::nullopt;
-    }, calls);
+    return EditIniFile(
+        fileName,
+        [&](IniDocument& document) -> IniError {
+            // The names are fixed, so only a line break in a text is refused.
+            if (!document.Write(items))
+                return "a field holds a line break";
+            return std::nullopt;
+        },
+        calls);
 }
 
 ProfileRead ReadProfile(const std::string& fileName)

@@ -33,8 +33,8 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
 using ProfileValue = IniValue;
 
 struct ProfileRead {
-    std::optional<std::string> error;  // why the file could not be read
-    std::array<ProfileValue, ProfileKeys.size()> values;  // in ProfileKeys order
+    std::optional<std::string> error;                    // why the file could not be read
+    std::array<ProfileValue, ProfileKeys.size()> values; // in ProfileKeys order
 };
 
 // The 54 keys of a file as a load reads them, and what it found. A missing

@@ -11,11 +11,11 @@ enum class FieldKind { Text, Byte };
 
 struct MapField {
     int offset;
-    int width;                 // bytes; 1 for every byte field
+    int width; // bytes; 1 for every byte field
     FieldKind kind;
-    std::string_view control;  // object name of the window's edit
-    int upperBound;            // byte fields: the range clamp's bound; 0 for texts
-    std::string_view label;    // the field's label in the window, for messages
+    std::string_view control; // object name of the window's edit
+    int upperBound;           // byte fields: the range clamp's bound; 0 for texts
+    std::string_view label;   // the field's label in the window, for messages
 };
 
 inline constexpr int PasswordWidth = 4;

@@ -13,7 +13,7 @@ inline constexpr std::size_t ImageSize = 65536;
 inline constexpr int PageSize = 512;
 inline constexpr int BlockSize = 128;
 inline constexpr int PageCount = 7;
-inline constexpr int TransferEnd = PageSize * PageCount;        // 3584
+inline constexpr int TransferEnd = PageSize * PageCount;         // 3584
 inline constexpr int LastBlockAddress = TransferEnd - BlockSize; // 3456
 
 using SettingsImage = std::array<std::uint8_t, ImageSize>;

@@ -35,8 +35,7 @@ int RequestNumber(const FrameRecord& reply)
 
 std::string TooLong(const MapField& field)
 {
-    return "\"" + std::string(field.label) + "\" is too long: at most " + std::to_string(field.width)
-           + " characters";
+    return "\"" + std::string(field.label) + "\" is too long: at most " + std::to_string(field.width) + " characters";
 }
 
 } // namespace
@@ -209,7 +208,7 @@ void TransferEngine::mycomReceiveData(std::span<const std::uint8_t> chunk)
     ToggleActivityLamp();
     pendingChunks_.emplace_back(chunk.begin(), chunk.end());
     if (receiving_)
-        return;  // the call already running takes it in after its own chunk
+        return; // the call already running takes it in after its own chunk
 
     receiving_ = true;
     while (!pendingChunks_.empty()) {
@@ -276,7 +275,7 @@ void TransferEngine::HandleReply(FrameRecord reply)
 {
     const Step step = Plan(reply);
     if (step.action == Action::None)
-        return;  // the outstanding request is resent, or given up on, as if no reply had come
+        return; // the outstanding request is resent, or given up on, as if no reply had come
     // Stopped before the step: the request it sends re-arms the timer, and
     // that new period must stand.
     host_.StopTimer(Timer::Resend);

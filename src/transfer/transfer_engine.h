@@ -33,8 +33,8 @@ inline constexpr const char* MessageUploadSuccess = "UpLoad Success";
 inline constexpr const char* MessageOverTime = "Command Over Time";
 
 inline constexpr int BlocksPerPage = PageSize / BlockSize;
-inline constexpr int DownloadRequests = PageCount * (1 + BlocksPerPage);  // 35
-inline constexpr int UploadRequests = TransferEnd / BlockSize;            // 28
+inline constexpr int DownloadRequests = PageCount * (1 + BlocksPerPage); // 35
+inline constexpr int UploadRequests = TransferEnd / BlockSize;           // 28
 
 // Why a download must not start: a text longer than its field, which the
 // conversion would leave out. `line` names the first such field by its label
@@ -121,7 +121,7 @@ private:
 
     std::deque<std::vector<std::uint8_t>> pendingChunks_;
     bool receiving_ = false;
-    unsigned starts_ = 0;  // counts starts, so that a chunk being taken in sees one
+    unsigned starts_ = 0; // counts starts, so that a chunk being taken in sees one
 };
 
 } // namespace kv73

@@ -18,8 +18,8 @@ enum class Timer {
 };
 
 enum class Lamp {
-    Port,      // s_com
-    Activity,  // s_status
+    Port,     // s_com
+    Activity, // s_status
 };
 
 enum class LampColour { Red, Green };
@@ -28,19 +28,19 @@ enum class LampColour { Red, Green };
 // texts: a progress indicator, a tooltip, a command line's result.
 struct TransferReport {
     enum class Kind {
-        Refused,     // a download that did not start: a text too long for its field
-        PortFailed,  // the port could not be opened
-        Connecting,  // the beacon calls the unit: once when the port opened, then per tick
-        Progress,    // the unit acknowledged one more request
-        Succeeded,   // the last reply is in; the success box comes next
-        GaveUp,      // a request stayed unanswered: "Command Over Time" comes next
-        Stopped,     // Stop
+        Refused,    // a download that did not start: a text too long for its field
+        PortFailed, // the port could not be opened
+        Connecting, // the beacon calls the unit: once when the port opened, then per tick
+        Progress,   // the unit acknowledged one more request
+        Succeeded,  // the last reply is in; the success box comes next
+        GaveUp,     // a request stayed unanswered: "Command Over Time" comes next
+        Stopped,    // Stop
     };
     Kind kind;
     bool download = false;
-    int done = 0;     // requests of this transfer that the unit acknowledged
-    int total = 0;    // DownloadRequests or UploadRequests
-    int beacons = 0;  // connect requests sent since this start
+    int done = 0;    // requests of this transfer that the unit acknowledged
+    int total = 0;   // DownloadRequests or UploadRequests
+    int beacons = 0; // connect requests sent since this start
 };
 
 class TransferHost : public FormFields {

@@ -134,8 +134,8 @@ void MeasureChunk(int argc, char* argv[])
     std::sort(us.begin(), us.end());
     std::printf("one %d-byte chunk through the engine (%s): median %.0f us, 99th percentile %.0f us, "
                 "worst %.0f us over %d chunks (target 2 ms)\n",
-                ChunkSize, qPrintable(QGuiApplication::platformName()), us[us.size() / 2],
-                us[us.size() * 99 / 100], us.back(), Chunks);
+                ChunkSize, qPrintable(QGuiApplication::platformName()), us[us.size() / 2], us[us.size() * 99 / 100],
+                us.back(), Chunks);
 }
 
 } // namespace

@@ -20,11 +20,14 @@ TEST(Cp1252, MapsTheCharactersOfTheWindowsCodePage)
         char byte;
         char16_t character;
     };
-    const Case cases[] = {
-        {'A', u'A'}, {'\xE6', u'æ'}, {'\xF8', u'ø'}, {'\xE5', u'å'}, {'\xC6', u'Æ'},
-        {'\x80', u'€'}, {'\x8A', u'Š'}, {'\x96', u'–'}, {'\x9F', u'Ÿ'}, {'\xA0', u'\u00A0'},
-        {'\x81', u'\u0081'},  // undefined in the code page: kept as its control character
-    };
+    const Case
+        cases[] =
+            {
+                {'A', u'A'},    {'\xE6', u'æ'},      {'\xF8', u'ø'},      {'\xE5', u'å'},
+                {'\xC6', u'Æ'}, {'\x80', u'€'},      {'\x8A', u'Š'},      {'\x96', u'–'},
+                {'\x9F', u'Ÿ'}, {'\xA0', u'\u00A0'}, {'\x81', u'\u0081'}, // undefined in the code page: kept as its
+                                                                          // control character
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
         EXPECT_EQ(FromCp1252(std::string(1, c.byte)), QString(QChar(c.character)));
@@ -35,8 +38,8 @@ TEST(Cp1252, MapsTheCharactersOfTheWindowsCodePage)
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach)
 {
     EXPECT_EQ(ToCp1252(QStringLiteral("a\u03A9b")), "a?b");
-    EXPECT_EQ(ToCp1252(QStringLiteral("x\U0001F600y")), "x?y");  // one character, two UTF-16 units
-    EXPECT_EQ(ToCp1252(QStringLiteral("\u0080")), "?");          // a C1 control the code page replaced
+    EXPECT_EQ(ToCp1252(QStringLiteral("x\U0001F600y")), "x?y"); // one character, two UTF-16 units
+    EXPECT_EQ(ToCp1252(QStringLiteral("\u0080")), "?");         // a C1 control the code page replaced
 }
 
 } // namespace

@@ -132,12 +132,8 @@ TEST_F(InputGuardsTest, ContextMenuPasteIsNotFilteredButClamped)
         const char* expected;
     };
     const PasteCase cases[] = {
-        {"edt_own", "abc", "abc"},
-        {"edt_mm", "x+1", "x+1"},
-        {"edt_gkh2", "ab", "0"},
-        {"edt_gkh2", "77", "24"},
-        {"edt_gjf2", "61", "59"},
-        {"edt_xjsj", "300", "240"},
+        {"edt_own", "abc", "abc"}, {"edt_mm", "x+1", "x+1"}, {"edt_gkh2", "ab", "0"},
+        {"edt_gkh2", "77", "24"},  {"edt_gjf2", "61", "59"}, {"edt_xjsj", "300", "240"},
     };
     for (const PasteCase& c : cases) {
         SCOPED_TRACE(c.edit + std::string(" ") + c.clipboard);
@@ -174,7 +170,7 @@ TEST_F(InputGuardsTest, TextsSetByTheProgramAreClampedBeforeTheCallReturns)
         {"edt_gkh1", "0x18", "0x18"},
         {"edt_gkh1", "$19", "24"},
         {"edt_dsh2", "\xE6", "0"},
-        {"edt_gjh3", "200", "24"},  // whole: never cut to "20" by the edit's limit
+        {"edt_gjh3", "200", "24"}, // whole: never cut to "20" by the edit's limit
         {"edt_gjh3", "0000023", "0000023"},
         {"edt_gkf1", "75", "59"},
         {"edt_gjf3", "60", "59"},

@@ -22,8 +22,10 @@ constexpr NameCase KCases[] = {
     {u"COM1", u"/dev/ttyS0"},
     {u"cOm10", u"/dev/ttyS9"},
     {u" com3 ", u"/dev/ttyS2"},
-    {u"\t\x7f" u"com5\r\n\x01", u"/dev/ttyS4"},
-    {u"\u00a0com2\u00a0", u"/dev/\u00a0com2\u00a0"},  // a no-break space is no blank
+    {u"\t\x7f"
+     u"com5\r\n\x01",
+     u"/dev/ttyS4"},
+    {u"\u00a0com2\u00a0", u"/dev/\u00a0com2\u00a0"}, // a no-break space is no blank
     {u"/dev/pts/7", u"/dev/pts/7"},
     {u"  /dev/serial/by-id/usb-Adapter_1-if00-port0\n", u"/dev/serial/by-id/usb-Adapter_1-if00-port0"},
     {u"/dev/ttyS2 x", u"/dev/ttyS2 x"},
@@ -54,4 +56,4 @@ TEST(PortDevicePath, MapsTypedNamesToDevices)
     }
 }
 
-}  // namespace
+} // namespace

@@ -39,8 +39,12 @@ protected:
     {
         Seen seen;
         WhenModal<QFileDialog>([&seen, file](QFileDialog* dialog) {
-            seen = {dialog->objectName(), dialog->nameFilters(), dialog->defaultSuffix(),
-                    dialog->selectedFiles(), !dialog->testOption(QFileDialog::DontConfirmOverwrite), true};
+            seen = {dialog->objectName(),
+                    dialog->nameFilters(),
+                    dialog->defaultSuffix(),
+                    dialog->selectedFiles(),
+                    !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                    true};
             if (file.isEmpty()) {
                 dialog->reject();
                 return;
@@ -70,7 +74,7 @@ TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
     window_->SetText("edt_gkh1", "12");
     window_->SetText("edt_m1", "Hjelp \xE6\xF8\xE5");
 
-    const Seen save = Choose("btn_save", Path("mor"));  // typed without an extension
+    const Seen save = Choose("btn_save", Path("mor")); // typed without an extension
     EXPECT_EQ(save.objectName, QStringLiteral("SaveD"));
     EXPECT_EQ(save.filters, QStringList{QStringLiteral("Settings file(*.sf)")});
     EXPECT_EQ(save.suffix, QStringLiteral("sf"));
@@ -80,7 +84,7 @@ TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
     EXPECT_TRUE(saved.startsWith("[COM]\r\nComName=/dev/ttyUSB0\r\n"));
     EXPECT_TRUE(saved.contains("own=+4712345678\r\n"));
     EXPECT_TRUE(saved.contains("gkh1=12\r\n"));
-    EXPECT_TRUE(saved.contains("m1=Hjelp \xE6\xF8\xE5\r\n"));  // Windows-1252 bytes
+    EXPECT_TRUE(saved.contains("m1=Hjelp \xE6\xF8\xE5\r\n")); // Windows-1252 bytes
 
     window_->SetText("cbox_com", "com2");
     window_->SetText("edt_own", "");
@@ -164,8 +168,8 @@ TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
 
     window_->OpenStartProfile("mor.sf");
     const std::pair<const char*, const char*> expected[] = {
-        {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"},
-        {"edt_gjh4", "8"},            {"edt_m1", ""},             {"edt_mm", "9517"},
+        {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"}, {"edt_gjh4", "8"}, {"edt_m1", ""},
+        {"edt_mm", "9517"},
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(window_->Text(name), text) << name;

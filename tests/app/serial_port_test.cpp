@@ -44,9 +44,9 @@ public:
 
     void Send(const QByteArray& bytes)
     {
-        PseudoTerminal::Send({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size())},
-                             [] { QTest::qWait(1); });
+        PseudoTerminal::Send(
+            {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+            [] { QTest::qWait(1); });
     }
 
     // Lets the event loop run (the port writes from it) until `size` bytes
@@ -54,11 +54,13 @@ public:
     QByteArray Receive(qsizetype size)
     {
         QByteArray got;
-        (void)QTest::qWaitFor([&] {
-            const Bytes bytes = TakeAvailable();
-            got.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-            return got.size() >= size;
-        }, KWaitMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                const Bytes bytes = TakeAvailable();
+                got.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+                return got.size() >= size;
+            },
+            KWaitMs);
         return got;
     }
 };
@@ -195,7 +197,7 @@ TEST_F(SerialPortTest, CloseDropsQueuedOutputAndLaterWrites)
     QTest::qWait(20);
     port_.Close();
     EXPECT_FALSE(port_.IsOpen());
-    pty_.Receive(0);  // what reached the far end before the close
+    pty_.Receive(0); // what reached the far end before the close
     port_.Write("late");
 
     OpenPort();
@@ -328,4 +330,4 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
     }
 }
 
-}  // namespace
+} // namespace

@@ -26,12 +26,17 @@ TEST(PastedLine, KeepsTheFirstLineWithoutControlCharacters)
         {u"Hjelp\r\nkom fort", u"Hjelp"},
         {u"Hjelp\rkom", u"Hjelp"},
         {u"\nHjelp", u""},
-        {u"a\tb\x01" u"c\x7f" u"d\x85" u"e", u"abcde"},
+        {u"a\tb\x01"
+         u"c\x7f"
+         u"d\x85"
+         u"e",
+         u"abcde"},
         {u"to\u2028linjer", u"to"},
         {u"\u00e6\u00f8\u00e5 +47", u"\u00e6\u00f8\u00e5 +47"},
     };
     for (const auto& [pasted, kept] : cases)
-        EXPECT_EQ(PastedLine(QString::fromUtf16(pasted)), QString::fromUtf16(kept)) << QString::fromUtf16(pasted).toStdString();
+        EXPECT_EQ(PastedLine(QString::fromUtf16(pasted)), QString::fromUtf16(kept))
+            << QString::fromUtf16(pasted).toStdString();
 }
 
 enum class Way { Menu, CtrlV, ShiftInsert, Drop, MiddleClick };
@@ -39,11 +44,16 @@ enum class Way { Menu, CtrlV, ShiftInsert, Drop, MiddleClick };
 const char* Name(Way way)
 {
     switch (way) {
-    case Way::Menu: return "context menu";
-    case Way::CtrlV: return "Ctrl+V";
-    case Way::ShiftInsert: return "Shift+Insert";
-    case Way::Drop: return "drop";
-    case Way::MiddleClick: break;
+    case Way::Menu:
+        return "context menu";
+    case Way::CtrlV:
+        return "Ctrl+V";
+    case Way::ShiftInsert:
+        return "Shift+Insert";
+    case Way::Drop:
+        return "drop";
+    case Way::MiddleClick:
+        break;
     }
     return "middle click";
 }

@@ -30,8 +30,8 @@ int TextWidth(const QWidget& widget, const QString& text)
 
 TextRoom Label(const QLabel& label)
 {
-    return {TextRoom::Kind::Label, label.objectName(), label.text(), label.sizeHint().width(), label.width(),
-            PixelSize(label)};
+    return {TextRoom::Kind::Label,    label.objectName(), label.text(),
+            label.sizeHint().width(), label.width(),      PixelSize(label)};
 }
 
 // The caption is drawn into the contents rect and clipped to it.
@@ -50,8 +50,8 @@ TextRoom Button(const QPushButton& button)
     option.icon = button.icon();
     option.iconSize = button.iconSize();
     const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-    return {TextRoom::Kind::Button, button.objectName(), button.text(), TextWidth(button, button.text()),
-            contents.width(), PixelSize(button)};
+    return {TextRoom::Kind::Button,           button.objectName(), button.text(),
+            TextWidth(button, button.text()), contents.width(),    PixelSize(button)};
 }
 
 // The style places the title's rect (which is as wide as its text, padding
@@ -68,8 +68,8 @@ TextRoom GroupTitle(const QGroupBox& box)
     option.activeSubControls = QStyle::SC_None;
     option.features = box.isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
     const QRect title = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
-    return {TextRoom::Kind::GroupTitle, box.objectName(), box.title(), title.x() + title.width(), box.width(),
-            PixelSize(box)};
+    return {TextRoom::Kind::GroupTitle, box.objectName(), box.title(),
+            title.x() + title.width(),  box.width(),      PixelSize(box)};
 }
 
 int LineEditTextRoom(const QLineEdit& edit)
@@ -90,11 +90,16 @@ int LineEditTextRoom(const QLineEdit& edit)
 const char* KindName(TextRoom::Kind kind)
 {
     switch (kind) {
-    case TextRoom::Kind::Label: return "label";
-    case TextRoom::Kind::Button: return "button";
-    case TextRoom::Kind::GroupTitle: return "group box title";
-    case TextRoom::Kind::PortItem: return "combo box item";
-    case TextRoom::Kind::EditText: return "edit text";
+    case TextRoom::Kind::Label:
+        return "label";
+    case TextRoom::Kind::Button:
+        return "button";
+    case TextRoom::Kind::GroupTitle:
+        return "group box title";
+    case TextRoom::Kind::PortItem:
+        return "combo box item";
+    case TextRoom::Kind::EditText:
+        return "edit text";
     }
     return "?";
 }

@@ -10,18 +10,18 @@ class QWidget;
 
 struct TextRoom {
     enum class Kind {
-        Label,        // QLabel: sizeHint against width
-        Button,       // QPushButton caption against the style's contents rect
-        GroupTitle,   // QGroupBox title: the style's label rect against the box
-        PortItem,     // each item of an editable combo box against its edit field
-        EditText,     // a line edit's text against its text area; an edit scrolls
+        Label,      // QLabel: sizeHint against width
+        Button,     // QPushButton caption against the style's contents rect
+        GroupTitle, // QGroupBox title: the style's label rect against the box
+        PortItem,   // each item of an editable combo box against its edit field
+        EditText,   // a line edit's text against its text area; an edit scrolls
     };
     Kind kind;
-    QString widget;   // object name
+    QString widget; // object name
     QString text;
     int needed;
     int available;
-    int pixelSize;    // of the font the widget draws with
+    int pixelSize; // of the font the widget draws with
 
     bool Cut() const { return needed > available; }
 };

@@ -61,7 +61,7 @@ public:
     const UnitMemory& Memory() const { return unit_.Memory(); }
 
     int beacons = 0;
-    std::vector<Request> requests;  // all but the beacons
+    std::vector<Request> requests; // all but the beacons
 
 private:
     void ReadRequests()
@@ -155,7 +155,7 @@ protected:
         Find<QPushButton>(button)->click();
         ASSERT_TRUE(WaitUntil([&] { return window_->sinceOk.isValid(); }, WaitMs));
         EXPECT_EQ(window_->log.back(), "ok");
-        EXPECT_EQ(window_->LampState(Lamp::Port), LampColour::Green);  // not yet closed
+        EXPECT_EQ(window_->LampState(Lamp::Port), LampColour::Green); // not yet closed
         ASSERT_TRUE(WaitUntil([&] { return BothLampsRed(); }, WaitMs));
         EXPECT_GE(window_->sinceOk.elapsed(), 15);
         EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
@@ -209,10 +209,10 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
     EXPECT_TRUE(flippedUnderBox);
 
     const std::vector<std::string> expected = {
-        "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
-        "box DownLoad Success", "ok", "s_com red", "s_status red"};
+        "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ", "box DownLoad Success",
+        "ok",        "s_com red",    "s_status red"};
     EXPECT_EQ(Outline(2), expected);
-    EXPECT_EQ(window_->log[3], "s_status green");  // flipped before the first beacon
+    EXPECT_EQ(window_->log[3], "s_status green"); // flipped before the first beacon
 
     std::vector<PtyUnit::Request> order;
     for (int page = 0; page < TransferEnd; page += PageSize) {
@@ -230,8 +230,8 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
     EXPECT_EQ(text(512, PhoneWidth), "+4712345678");
     EXPECT_EQ(memory[512 + 11], 0xFF);
     EXPECT_EQ(text(1024, SmsWidth), " Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
-    EXPECT_EQ(memory[4], 7);    // edt_gkh1
-    EXPECT_EQ(memory[28], 24);  // edt_xjsj
+    EXPECT_EQ(memory[4], 7);   // edt_gkh1
+    EXPECT_EQ(memory[28], 24); // edt_xjsj
 }
 
 TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
@@ -241,9 +241,9 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
     PutText(image, "1234", 0);
     PutText(image, "+4798765432", 512);
     PutText(image, "Hjelp \xE6\xF8\xE5", 2048);
-    PutByte(image, 200, 4);  // edt_gkh1: the clamp makes it 24
-    PutByte(image, 30, 5);   // edt_gkf1
-    PutByte(image, 48, 28);  // edt_xjsj
+    PutByte(image, 200, 4); // edt_gkh1: the clamp makes it 24
+    PutByte(image, 30, 5);  // edt_gkf1
+    PutByte(image, 48, 28); // edt_xjsj
     UnitMemory memory;
     std::copy_n(image.begin(), TransferEnd, memory.begin());
     unit_ = std::make_unique<PtyUnit>(true, memory);
@@ -252,19 +252,19 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
     RunTransfer("btn_load");
 
     const std::vector<std::string> expected = {
-        "status UpLoading....", "s_com red", "s_status red", "s_com green", "status Connecting device....",
-        "status ", "box UpLoad Success", "ok", "s_com red", "s_status red"};
+        "status UpLoading....", "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
+        "box UpLoad Success",   "ok",        "s_com red",    "s_status red"};
     EXPECT_EQ(Outline(3), expected);
 
     ASSERT_EQ(unit_->requests.size(), 28u);
     for (std::size_t i = 0; i < unit_->requests.size(); ++i)
         EXPECT_EQ(unit_->requests[i], (PtyUnit::Request{CMD_READ_BLOCK, static_cast<std::uint16_t>(i * BlockSize)}));
 
-    EXPECT_EQ(window_->ownDuringBox, "+4798765432");  // filled before the box
+    EXPECT_EQ(window_->ownDuringBox, "+4798765432"); // filled before the box
     const std::pair<const char*, const char*> fields[] = {
-        {"edt_mm", "1234"},  {"edt_own", "+4798765432"}, {"edt_m1", "Hjelp \xE6\xF8\xE5"},
-        {"edt_gkh1", "24"},  {"edt_gkf1", "30"},         {"edt_xjsj", "48"},
-        {"edt_key1", ""},    {"edt_gjf4", "59"},         {"edt_dsh1", "24"},
+        {"edt_mm", "1234"}, {"edt_own", "+4798765432"}, {"edt_m1", "Hjelp \xE6\xF8\xE5"},
+        {"edt_gkh1", "24"}, {"edt_gkf1", "30"},         {"edt_xjsj", "48"},
+        {"edt_key1", ""},   {"edt_gjf4", "59"},         {"edt_dsh1", "24"},
     };
     for (const auto& [name, value] : fields)
         EXPECT_EQ(window_->Text(name), value) << name;
@@ -294,7 +294,7 @@ TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)
         Find<QPushButton>(button)->click();
 
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Com Is Error"));
-        EXPECT_FALSE(MessagePanel()->toolTip().isEmpty());  // the system's reason, beside the text
+        EXPECT_FALSE(MessagePanel()->toolTip().isEmpty()); // the system's reason, beside the text
         EXPECT_TRUE(BothLampsRed());
         EXPECT_FALSE(Timer("timer_tb")->isActive());
         EXPECT_EQ(window_->log.back(), "status Com Is Error");

@@ -159,27 +159,32 @@ TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
     const QString file = dir_.filePath("settled.sf");
     const std::vector<std::pair<const char*, std::function<void()>>> settlings = {
         {"fresh window", [] {}},
-        {"typed and deleted again", [&] {
+        {"typed and deleted again",
+         [&] {
              TypeInto("edt_m2", "x");
              QTest::keyClick(Edit("edt_m2"), Qt::Key_Backspace);
          }},
-        {"saved", [&] {
+        {"saved",
+         [&] {
              TypeInto("edt_r1", "!");
              save(*window_, file);
              ASSERT_TRUE(QFile::exists(file));
          }},
-        {"loaded", [&] {
+        {"loaded",
+         [&] {
              TypeInto("edt_r2", "?");
              WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
              WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeFileName(*dialog, file); }, 600);
              Find<QPushButton>("btn_read")->click();
          }},
-        {"filled by an upload", [&] {
+        {"filled by an upload",
+         [&] {
              TypeInto("edt_d1", "...");
              window_->SetText("edt_d2", "Fra enheten");
              window_->Report({TransferReport::Kind::Succeeded, false, 28, 28, 0});
          }},
-        {"sent by a download", [&] {
+        {"sent by a download",
+         [&] {
              TypeInto("edt_d3", "...");
              window_->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
              window_->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});

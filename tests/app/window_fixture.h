@@ -8,12 +8,12 @@
 #include "tedit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -32,8 +32,7 @@ inline QString PlainToolTip(const QWidget& widget)
     return document.toPlainText().remove(QChar(0x200B));
 }
 
-template <class Window = Tfrm_mset>
-class WindowFixture : public ::testing::Test {
+template <class Window = Tfrm_mset> class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,8 +44,7 @@ protected:
 
     void TearDown() override { window_.reset(); }
 
-    template <class T = QWidget>
-    T* Find(const char* name) const
+    template <class T = QWidget> T* Find(const char* name) const
     {
         T* child = window_->template findChild<T*>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -66,8 +64,7 @@ protected:
 // QTest::qWaitFor, which sleeps 10 ms between rounds, it handles each event
 // as it comes, so a round trip over a port costs no more than it would in the
 // running program.
-template <class Predicate>
-bool WaitUntil(Predicate done, int ms = 5000)
+template <class Predicate> bool WaitUntil(Predicate done, int ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -88,7 +85,7 @@ inline void TypeFileName(QFileDialog& dialog, const QString& file)
     auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget());
     ASSERT_NE(box, nullptr);
     box->setText(file);
-    static_cast<QDialog&>(dialog).accept();  // public there
+    static_cast<QDialog&>(dialog).accept(); // public there
     if (dialog.isVisible()) {
         ADD_FAILURE() << "the dialog did not take " << file.toStdString();
         dialog.reject();
@@ -98,8 +95,7 @@ inline void TypeFileName(QFileDialog& dialog, const QString& file)
 // Runs `act` on the modal widget of type T once it is up (a file dialog or a
 // message box opened by a click). After a few seconds without one it fails
 // and closes whatever modal widget is up, so that the click returns.
-template <class T>
-void WhenModal(std::function<void(T*)> act, int triesLeft = 300)
+template <class T> void WhenModal(std::function<void(T*)> act, int triesLeft = 300)
 {
     QTimer::singleShot(10, [act, triesLeft] {
         QWidget* modal = QApplication::activeModalWidget();

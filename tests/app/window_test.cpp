@@ -106,8 +106,8 @@ TEST_F(WindowTest, StatusBarHasSixPanelsToTheRightEdge)
         int left, width;
     };
     const Panel panels[] = {
-        {"Serial port status", 0, 140}, {"", 140, 25}, {"Kommunikasjon", 165, 98},
-        {"", 263, 25}, {"Informasjon", 288, 85}, {"", 373, 900 - 373},
+        {"Serial port status", 0, 140}, {"", 140, 25},        {"Kommunikasjon", 165, 98}, {"", 263, 25},
+        {"Informasjon", 288, 85},       {"", 373, 900 - 373},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -141,14 +141,11 @@ TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
         QRect geometry;
     };
     const Area areas[] = {
-        {"Panel1", {0, 0, 897, 25}},       {"Panel2", {0, 26, 897, 23}},
-        {"btn_down", {48, 56, 193, 33}},   {"btn_load", {276, 56, 197, 33}},
-        {"btn_save", {504, 56, 161, 33}},  {"btn_read", {504, 104, 161, 33}},
-        {"btn_stop", {676, 64, 77, 65}},   {"GroupBox1", {767, 72, 130, 41}},
-        {"GroupBox6", {16, 96, 473, 201}}, {"GroupBox2", {496, 144, 401, 153}},
-        {"GroupBox7", {11, 344, 886, 81}}, {"GroupBox8", {8, 431, 889, 42}},
-        {"GroupBox9", {9, 479, 888, 42}},  {"GroupBox10", {10, 528, 887, 65}},
-        {"GroupBox11", {8, 598, 889, 44}},
+        {"Panel1", {0, 0, 897, 25}},         {"Panel2", {0, 26, 897, 23}},       {"btn_down", {48, 56, 193, 33}},
+        {"btn_load", {276, 56, 197, 33}},    {"btn_save", {504, 56, 161, 33}},   {"btn_read", {504, 104, 161, 33}},
+        {"btn_stop", {676, 64, 77, 65}},     {"GroupBox1", {767, 72, 130, 41}},  {"GroupBox6", {16, 96, 473, 201}},
+        {"GroupBox2", {496, 144, 401, 153}}, {"GroupBox7", {11, 344, 886, 81}},  {"GroupBox8", {8, 431, 889, 42}},
+        {"GroupBox9", {9, 479, 888, 42}},    {"GroupBox10", {10, 528, 887, 65}}, {"GroupBox11", {8, 598, 889, 44}},
     };
     for (const Area& area : areas) {
         SCOPED_TRACE(area.name);
@@ -166,9 +163,12 @@ TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
 TEST_F(WindowTest, CaptionsAndTitlesReadAsDesigned)
 {
     const std::pair<const char*, const char*> buttons[] = {
-        {"btn_down", "Lagre innstillinger"}, {"btn_load", "Lese Innstillinger"},
-        {"btn_save", "Lagre profil "},       {"btn_read", "Laste inn profil "},
-        {"btn_stop", "Stopp"},               {"btn_openc", "Open"},
+        {"btn_down", "Lagre innstillinger"},
+        {"btn_load", "Lese Innstillinger"},
+        {"btn_save", "Lagre profil "},
+        {"btn_read", "Laste inn profil "},
+        {"btn_stop", "Stopp"},
+        {"btn_openc", "Open"},
         {"btn_closec", "Close"},
     };
     for (const auto& [name, caption] : buttons)
@@ -199,15 +199,15 @@ TEST_F(WindowTest, FocusStartsOnThePortBoxAndTabFollowsTheDesignedOrder)
     QComboBox* box = PortBox();
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
 
-    std::vector<std::string> order = {"cbox_com", "btn_down", "btn_save", "btn_read", "btn_load", "btn_stop",
-                                      "edt_own", "edt_key1", "edt_key2", "edt_key3", "edt_gsms1", "edt_gsms2",
-                                      "edt_gsms3"};
+    std::vector<std::string> order = {"cbox_com",  "btn_down",  "btn_save", "btn_read", "btn_load",
+                                      "btn_stop",  "edt_own",   "edt_key1", "edt_key2", "edt_key3",
+                                      "edt_gsms1", "edt_gsms2", "edt_gsms3"};
     for (int i = 1; i <= 5; ++i)
         order.push_back("edt_call" + std::to_string(i));
     for (int i = 1; i <= 4; ++i)
         order.push_back("edt_wdt" + std::to_string(i));
-    for (const char* name : {"edt_h1", "edt_h2", "edt_h3", "edt_m1", "edt_m3", "edt_m2", "edt_d1", "edt_d2",
-                             "edt_d3", "edt_r1", "edt_r2", "edt_mm"})
+    for (const char* name : {"edt_h1", "edt_h2", "edt_h3", "edt_m1", "edt_m3", "edt_m2", "edt_d1", "edt_d2", "edt_d3",
+                             "edt_r1", "edt_r2", "edt_mm"})
         order.push_back(name);
     for (int i = 1; i <= 4; ++i)
         for (const char* prefix : {"edt_gkh", "edt_gkf", "edt_gjh", "edt_gjf"})
@@ -216,7 +216,7 @@ TEST_F(WindowTest, FocusStartsOnThePortBoxAndTabFollowsTheDesignedOrder)
         for (const char* prefix : {"edt_dsh", "edt_dsf"})
             order.push_back(prefix + std::to_string(i));
     order.push_back("edt_xjsj");
-    order.push_back("cbox_com");  // and round again
+    order.push_back("cbox_com"); // and round again
 
     for (std::size_t i = 1; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ProgramResult {
-    int exitStatus = -1;  // -1: killed by a signal or not started
+    int exitStatus = -1; // -1: killed by a signal or not started
     std::string out;
     std::string err;
 };
@@ -17,7 +17,7 @@ class ChildProgram {
 public:
     // argv[0] is the program's path.
     explicit ChildProgram(std::vector<std::string> argv);
-    ~ChildProgram();  // kills it if it still runs
+    ~ChildProgram(); // kills it if it still runs
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 

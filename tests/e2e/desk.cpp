@@ -13,7 +13,7 @@ using namespace kv73;
 
 namespace {
 
-constexpr int ModalPollMs = 10;  // as WhenModal polls
+constexpr int ModalPollMs = 10; // as WhenModal polls
 constexpr int CloseWaitMs = 1000;
 
 } // namespace

@@ -15,7 +15,7 @@ class Tfrm_mset;
 
 // How a transfer ended: the message box it showed and when.
 struct TransferEnding {
-    std::string message;  // empty: no box came in time
+    std::string message; // empty: no box came in time
     Clock::time_point shownAt;
 };
 

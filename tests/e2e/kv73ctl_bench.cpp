@@ -62,8 +62,8 @@ std::optional<Round> RunRound(const Bench& bench, int units)
     for (int i = 0; i < units; ++i) {
         folders.push_back(std::make_unique<ScratchFolder>());
         logs.push_back(folders.back()->File("log"));
-        sims.push_back(std::make_unique<SimProcess>(*folders.back(),
-                                                    std::vector<std::string>{"--paced", "--log=" + logs.back()}));
+        sims.push_back(
+            std::make_unique<SimProcess>(*folders.back(), std::vector<std::string>{"--paced", "--log=" + logs.back()}));
         arguments.insert(arguments.end(), {"--port", sims.back()->PrintedPath()});
     }
     arguments.push_back(bench.profile);

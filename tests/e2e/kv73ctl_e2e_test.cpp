@@ -6,8 +6,8 @@
 #include "frm_mset.h"
 #include "profile.h"
 #include "serial_port.h"
-#include "transfer_engine.h"
 #include "traffic.h"
+#include "transfer_engine.h"
 #include "window_fixture.h"
 
 #include <QJsonArray>
@@ -112,8 +112,8 @@ TEST_F(CtlWindowTest, UploadSavesTheProfileTheWindowSavesAfterReading)
     EXPECT_EQ(unit.Run(*window_, "btn_load", milliseconds(5000)).message, MessageUploadSuccess);
     ASSERT_FALSE(SaveProfile(folder.File("window.sf"), *window_).has_value());
 
-    const ProgramResult run = Kv73ctl({"upload", "--port", unit.Link(), "-o", folder.File("ctl.sf"),
-                                       "--image", folder.File("ctl.bin")});
+    const ProgramResult run = Kv73ctl(
+        {"upload", "--port", unit.Link(), "-o", folder.File("ctl.sf"), "--image", folder.File("ctl.bin")});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(FileText(folder.File("ctl.sf")), FileText(folder.File("window.sf")));
     unit.StopUnit();
@@ -143,7 +143,10 @@ TEST_F(CtlTest, VerifyTellsWhetherTheUnitHoldsTheProfile)
     run = Kv73ctl({"download", "--verify", "--json", "--port", differs.Link(), profile});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const QJsonObject unit = QJsonDocument::fromJson(QByteArray::fromStdString(run.out))
-                                 .object()[QStringLiteral("units")].toArray().at(0).toObject();
+                                 .object()[QStringLiteral("units")]
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
     EXPECT_EQ(unit[QStringLiteral("result")].toString(), QStringLiteral("success")) << run.out;
     EXPECT_EQ(unit[QStringLiteral("done")].toInt(), unit[QStringLiteral("total")].toInt());
     EXPECT_TRUE(unit[QStringLiteral("differences")].toArray().isEmpty()) << run.out;
@@ -151,8 +154,8 @@ TEST_F(CtlTest, VerifyTellsWhetherTheUnitHoldsTheProfile)
 
 struct FaultCase {
     const char* name;
-    std::vector<std::string> unit;   // kv73sim's options
-    std::vector<std::string> extra;  // kv73ctl's options
+    std::vector<std::string> unit;  // kv73sim's options
+    std::vector<std::string> extra; // kv73ctl's options
     int exitStatus;
     const char* says;
 };
@@ -187,16 +190,15 @@ TEST_P(CtlFault, EndsWithTheRightExitStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Units, CtlFault,
-    ::testing::Values(
-        FaultCase{"RefusedWrite", {"--refuse=5"}, {}, 0, "DownLoad Success"},
-        FaultCase{"DroppedReply", {"--drop=3"}, {}, 0, "DownLoad Success"},
-        FaultCase{"BadChecksum", {"--bad-checksum=10"}, {}, 0, "DownLoad Success"},
-        FaultCase{"SplitReply", {"--split=4"}, {}, 0, "DownLoad Success"},
-        FaultCase{"StrayBytes", {"--stray=2"}, {}, 0, "DownLoad Success"},
-        FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
-        FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
-        FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of 35"},
-        FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"}),
+    ::testing::Values(FaultCase{"RefusedWrite", {"--refuse=5"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"DroppedReply", {"--drop=3"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"BadChecksum", {"--bad-checksum=10"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"SplitReply", {"--split=4"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"StrayBytes", {"--stray=2"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
+                      FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of 35"},
+                      FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"}),
     FaultName);
 
 TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
@@ -210,9 +212,13 @@ TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
         const char* says;
     };
     const Row rows[] = {
-        {"port that does not exist", {"download", "--port", folder_.File("no-port"), Profile(changed_)}, 3,
+        {"port that does not exist",
+         {"download", "--port", folder_.File("no-port"), Profile(changed_)},
+         3,
          "There is no serial port"},
-        {"text too long", {"download", "--port", folder_.File("no-port"), Profile(tooLong, "long.sf")}, 6,
+        {"text too long",
+         {"download", "--port", folder_.File("no-port"), Profile(tooLong, "long.sf")},
+         6,
          "\"Alarm oppringnings nr. 3\" is too long: at most 20 characters"},
         {"missing profile", {"download", "--port", "com1", folder_.File("missing.sf")}, 2, "No such file"},
         {"no port", {"verify", Profile(changed_)}, 2, "needs --port"},
@@ -232,8 +238,8 @@ TEST_F(CtlTest, SeveralUnitsAtOnceAndOneThatFails)
 {
     SimulatedDesk& first = AddUnit({"--paced"}, fresh_);
     SimulatedDesk& second = AddUnit({"--paced"}, fresh_);
-    const ProgramResult run = Kv73ctl({"download", "--port", first.Link(), "--port", folder_.File("no-port"),
-                                       "--port", second.Link(), Profile(changed_)});
+    const ProgramResult run = Kv73ctl({"download", "--port", first.Link(), "--port", folder_.File("no-port"), "--port",
+                                       second.Link(), Profile(changed_)});
     EXPECT_EQ(run.exitStatus, 3) << run.out << run.err;
     for (SimulatedDesk* unit : {&first, &second}) {
         EXPECT_TRUE(Holds(Row(run.out, unit->Link()), "success")) << run.out;
@@ -252,8 +258,8 @@ TEST_F(CtlTest, UploadFromSeveralUnitsNamesEachFileAfterItsPort)
 {
     SimulatedDesk& first = AddUnit({}, changed_);
     SimulatedDesk& second = AddUnit({}, fresh_);
-    const ProgramResult run = Kv73ctl({"upload", "--port", first.Link(), "--port", second.Link(), "--image",
-                                       folder_.File("unit.bin")});
+    const ProgramResult run = Kv73ctl(
+        {"upload", "--port", first.Link(), "--port", second.Link(), "--image", folder_.File("unit.bin")});
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
     // Both links are named "port", in folders of their own.
     std::set<std::string> saved;
@@ -290,7 +296,7 @@ TEST_F(CtlTest, CtrlCStopsTheTransferAndClosesThePort)
 // Files for show, diff and check; "+" marks a byte of 0xFF in an image.
 struct FileCase {
     const char* name;
-    std::vector<std::string> arguments;  // $A and $B are the files below
+    std::vector<std::string> arguments; // $A and $B are the files below
     std::string a;
     std::string b;
     int exitStatus;
@@ -309,13 +315,25 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
         {"diff a profile and its image", {"diff", "$A", "$B"}, changedProfile, image, 0, {}},
         {"diff two profiles", {"diff", "$A", "$B"}, freshProfile, changedProfile, 5, {"Passord", "9517", "2468"}},
         {"diff hours written two ways", {"diff", "$A", "$B"}, "[SYS]\r\ngkh1=00\r\n", "[SYS]\r\ngkh1=0\r\n", 0, {}},
-        {"check clamps", {"check", "$A"}, "[SYS]\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=ab\r\ngjh1=-1\r\n", "", 0,
+        {"check clamps",
+         {"check", "$A"},
+         "[SYS]\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=ab\r\ngjh1=-1\r\n",
+         "",
+         0,
          {"\"1. Livstegnsdetektor Start tid time\": \"30\" becomes \"24\"",
           "\"1. Livstegnsdetektor Start tid minutt\": \"75\" becomes \"59\"", "\"500\" becomes \"240\"",
           "\"ab\" becomes \"0\"", "\"-1\" is stored as 255", "missing: \"Com Port\""}},
-        {"check too long", {"check", "$A"}, "[TEL]\r\ncall3=123456789012345678901\r\n", "", 6,
+        {"check too long",
+         {"check", "$A"},
+         "[TEL]\r\ncall3=123456789012345678901\r\n",
+         "",
+         6,
          {"refused: \"Alarm oppringnings nr. 3\" is too long: at most 20 characters"}},
-        {"check utf-8", {"check", "$A"}, "\xEF\xBB\xBF[OTH]\r\nr1=SOS \xCE\xA9 hjelp\r\n", "", 0,
+        {"check utf-8",
+         {"check", "$A"},
+         "\xEF\xBB\xBF[OTH]\r\nr1=SOS \xCE\xA9 hjelp\r\n",
+         "",
+         0,
          {"\"Stor SOS alarmknapp tekst\": 1 character(s) with no Windows-1252 byte"}},
         {"show a file that is not there", {"show", "$B"}, "", "", 2, {"No such file"}},
     };
@@ -323,7 +341,7 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
         SCOPED_TRACE(c.name);
         const std::string a = folder_.File("a.sf");
         const std::string b = c.b.size() == static_cast<std::size_t>(TransferEnd) ? folder_.File("b.bin")
-                                                                                   : folder_.File("b.sf");
+                                                                                  : folder_.File("b.sf");
         const std::string aFile = c.a.size() == static_cast<std::size_t>(TransferEnd) ? folder_.File("a.bin") : a;
         PutText(aFile, c.a);
         std::remove(b.c_str());

@@ -20,7 +20,7 @@ public:
     // Starts kv73sim with `arguments` and reads the path it prints. An
     // argument "--link=..." is added when none is given.
     SimProcess(const ScratchFolder& folder, std::vector<std::string> arguments);
-    ~SimProcess();  // stops it with SIGTERM if it still runs
+    ~SimProcess(); // stops it with SIGTERM if it still runs
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 

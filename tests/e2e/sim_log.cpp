@@ -33,8 +33,7 @@ std::vector<LogLine> ReadLog(const std::string& path)
         words >> line.time >> line.event;
         for (std::string field; words >> field;) {
             const std::size_t equals = field.find('=');
-            line.fields[field.substr(0, equals)] =
-                equals == std::string::npos ? "" : field.substr(equals + 1);
+            line.fields[field.substr(0, equals)] = equals == std::string::npos ? "" : field.substr(equals + 1);
         }
         lines.push_back(line);
     }

@@ -25,10 +25,22 @@ const Bytes PageAccepted[] = {
     {0x0B, 0x06, 0x01, 0x04, 0x00, 0x01, 0x09},
 };
 
-Bytes Prepare(std::uint16_t address) { return ShortRequest(CMD_PREPARE_PAGE, address); }
-Bytes ReadRequest(std::uint16_t address) { return ShortRequest(CMD_READ_BLOCK, address); }
-Bytes Write(std::uint16_t address, const Bytes& data) { return EncodeFrame(CMD_WRITE_BLOCK, address, data); }
-Bytes ReadReply(std::uint16_t address, const Bytes& data) { return EncodeFrame(RSP_READ_BLOCK, address, data); }
+Bytes Prepare(std::uint16_t address)
+{
+    return ShortRequest(CMD_PREPARE_PAGE, address);
+}
+Bytes ReadRequest(std::uint16_t address)
+{
+    return ShortRequest(CMD_READ_BLOCK, address);
+}
+Bytes Write(std::uint16_t address, const Bytes& data)
+{
+    return EncodeFrame(CMD_WRITE_BLOCK, address, data);
+}
+Bytes ReadReply(std::uint16_t address, const Bytes& data)
+{
+    return EncodeFrame(RSP_READ_BLOCK, address, data);
+}
 
 // 128 bytes that differ from block to block and hold 0x0B.
 Bytes Pattern(std::uint8_t seed)
@@ -48,7 +60,7 @@ Bytes ReadFile(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
@@ -164,8 +176,8 @@ TEST_F(SimUnitTest, BytesLeftUnreadAreLostWhenTheClientCloses)
 {
     Start({"--delay=2:100"});
     Connect();
-    port_->Send(Prepare(0));      // answered at once, never read
-    port_->Send(Prepare(0x200));  // answered when the client has gone
+    port_->Send(Prepare(0));     // answered at once, never read
+    port_->Send(Prepare(0x200)); // answered when the client has gone
     std::this_thread::sleep_for(milliseconds(20));
     port_.reset();
     std::this_thread::sleep_for(milliseconds(150));
@@ -186,12 +198,11 @@ TEST_F(SimUnitTest, MemorySurvivesARestartThroughItsFile)
     ASSERT_EQ(Exchange(Write(0, first), 7).at(5), STATUS_ACCEPTED);
     ASSERT_EQ(Exchange(Write(0xD80, last), 7).at(5), STATUS_ACCEPTED);
 
-    const Bytes saved = ReadFile(file);  // before the exit
+    const Bytes saved = ReadFile(file); // before the exit
     ASSERT_EQ(saved.size(), std::size_t(TransferEnd));
     EXPECT_EQ(Bytes(saved.begin(), saved.begin() + BlockSize), first);
     EXPECT_EQ(Bytes(saved.begin() + 0xD80, saved.end()), last);
-    EXPECT_EQ(Bytes(saved.begin() + BlockSize, saved.begin() + 0xD80),
-              Bytes(0xD80 - BlockSize, 0xFF));
+    EXPECT_EQ(Bytes(saved.begin() + BlockSize, saved.begin() + 0xD80), Bytes(0xD80 - BlockSize, 0xFF));
 
     Start({"--memory=" + file});
     Connect();
@@ -278,17 +289,16 @@ const Bytes SecondReply = PageAccepted[1];
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimUnitFault,
-    ::testing::Values(
-        FaultCase{"Refuse", {"--refuse=2"}, {0x0B, 0x06, 0x01, 0x02, 0x00, 0x00, 0x0E}},
-        FaultCase{"Drop", {"--drop=2"}, {}},
-        FaultCase{"BadChecksum", {"--bad-checksum=2"}, {0x0B, 0x06, 0x01, 0x02, 0x00, 0x01, 0xF0}},
-        FaultCase{"DefaultStray", {"--stray=2"}, Join({{0x55, 0x0B, 0, 0, 0, 0, 0}, SecondReply})},
-        FaultCase{"StrayStartBytes", {"--stray=2:0B0B"}, Join({{0x0B, 0x0B}, SecondReply})},
-        FaultCase{"Split", {"--split=2:10"}, SecondReply},
-        FaultCase{"Delay", {"--delay=2:20"}, SecondReply},
-        FaultCase{"Combined",
-                  {"--bad-checksum=2", "--stray=2:AA", "--split=2:5", "--delay=2:5"},
-                  {0xAA, 0x0B, 0x06, 0x01, 0x02, 0x00, 0x01, 0xF0}}),
+    ::testing::Values(FaultCase{"Refuse", {"--refuse=2"}, {0x0B, 0x06, 0x01, 0x02, 0x00, 0x00, 0x0E}},
+                      FaultCase{"Drop", {"--drop=2"}, {}},
+                      FaultCase{"BadChecksum", {"--bad-checksum=2"}, {0x0B, 0x06, 0x01, 0x02, 0x00, 0x01, 0xF0}},
+                      FaultCase{"DefaultStray", {"--stray=2"}, Join({{0x55, 0x0B, 0, 0, 0, 0, 0}, SecondReply})},
+                      FaultCase{"StrayStartBytes", {"--stray=2:0B0B"}, Join({{0x0B, 0x0B}, SecondReply})},
+                      FaultCase{"Split", {"--split=2:10"}, SecondReply},
+                      FaultCase{"Delay", {"--delay=2:20"}, SecondReply},
+                      FaultCase{"Combined",
+                                {"--bad-checksum=2", "--stray=2:AA", "--split=2:5", "--delay=2:5"},
+                                {0xAA, 0x0B, 0x06, 0x01, 0x02, 0x00, 0x01, 0xF0}}),
     FaultName);
 
 TEST_F(SimUnitTest, DefaultStrayBytesLeaveTheReplyIntact)
@@ -392,16 +402,11 @@ TEST_F(SimUnitTest, LogsEveryFrameWithTheTimesOfItsFirstAndLastByte)
         const char* key;
         const char* value;
     } expected[] = {
-        {"start", "link", nullptr},
-        {"rx", "ignored", nullptr},
-        {"on", "by", "beacons"},
-        {"rx", "connect", "1"},
-        {"tx", "bytes", "0B080100000103"},
-        {"rx", "req", "1"},
-        {"tx", "bytes", "0B06010000010D"},
-        {"rx", "req", "2"},
-        {"drop", "fault", "drop"},
-        {"bad", "bytes", "0B05010400000A"},
+        {"start", "link", nullptr},        {"rx", "ignored", nullptr},
+        {"on", "by", "beacons"},           {"rx", "connect", "1"},
+        {"tx", "bytes", "0B080100000103"}, {"rx", "req", "1"},
+        {"tx", "bytes", "0B06010000010D"}, {"rx", "req", "2"},
+        {"drop", "fault", "drop"},         {"bad", "bytes", "0B05010400000A"},
         {"exit", "signal", "15"},
     };
     ASSERT_EQ(lines.size(), std::size(expected));
@@ -441,12 +446,10 @@ TEST_F(SimUnitTest, PacedRepliesTakeTheLineTimeOfRequestAndReply)
     EXPECT_GE(chunks.back().at - sent, std::chrono::microseconds((7 + 133) * 260));
 
     const std::vector<LogLine> lines = ReadLog(log);
-    const auto request = std::find_if(lines.begin(), lines.end(), [](const LogLine& l) {
-        return l.event == "rx" && l.Has("req");
-    });
-    const auto reply = std::find_if(request, lines.end(), [](const LogLine& l) {
-        return l.event == "tx" && l.fields.at("len") == "134";
-    });
+    const auto request = std::find_if(lines.begin(), lines.end(),
+                                      [](const LogLine& l) { return l.event == "rx" && l.Has("req"); });
+    const auto reply = std::find_if(request, lines.end(),
+                                    [](const LogLine& l) { return l.event == "tx" && l.fields.at("len") == "134"; });
     ASSERT_NE(reply, lines.end());
     // The bytes keep to deadlines counted from the request's first byte, so
     // a busy machine can write the first reply byte late, never the last early.

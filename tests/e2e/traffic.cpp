@@ -24,7 +24,7 @@ FakeForm ChangedForm()
             value = "2468";
         else if (field.width == PhoneWidth)
             value = "+47" + std::to_string(90000000 + n);
-        else  // Windows-1252: the Norwegian letters are single bytes
+        else // Windows-1252: the Norwegian letters are single bytes
             value = "Melding " + std::to_string(n) + " \xE6\xF8\xE5 \xC6\xD8\xC5 fra enheten";
         form.SetText(field.control, value);
     }
@@ -77,7 +77,7 @@ std::string Outline(const Bytes& request)
 {
     if (request.size() < ShortRequestLength)
         return "short frame";
-    const char* name = request[1] == CMD_PREPARE_PAGE ? "prepare"
+    const char* name = request[1] == CMD_PREPARE_PAGE  ? "prepare"
                        : request[1] == CMD_WRITE_BLOCK ? "write"
                        : request[1] == CMD_READ_BLOCK  ? "read"
                                                        : "other";

@@ -30,10 +30,10 @@ const milliseconds TransferWait(30000);
 struct TransferFigures {
     const char* name = "?";
     int requests = 0;
-    long long bytes = 0;  // requests and replies, both ways
-    long long start = 0;  // µs: the connect reply's last byte
-    long long end = 0;    // µs: the last reply's last byte
-    std::vector<long long> turnarounds;  // µs
+    long long bytes = 0;                // requests and replies, both ways
+    long long start = 0;                // µs: the connect reply's last byte
+    long long end = 0;                  // µs: the last reply's last byte
+    std::vector<long long> turnarounds; // µs
 
     double TotalSeconds() const { return static_cast<double>(end - start) / 1e6; }
     double WireSeconds() const { return static_cast<double>(bytes) * BitsPerByte / Baud; }
@@ -43,8 +43,7 @@ struct TransferFigures {
 bool AcceptedConnectReply(const LogLine& line)
 {
     const Bytes frame = line.Frame();
-    return line.event == "tx" && line.Command() == RSP_CONNECT && frame.size() > 5
-           && frame[5] == STATUS_ACCEPTED;
+    return line.event == "tx" && line.Command() == RSP_CONNECT && frame.size() > 5 && frame[5] == STATUS_ACCEPTED;
 }
 
 // One entry per transfer, each beginning with an accepted connect reply.
@@ -87,16 +86,15 @@ double PercentileMs(std::vector<long long> values, double fraction)
 
 void Print(const std::vector<TransferFigures>& transfers)
 {
-    std::printf("%-9s %8s %6s %9s %11s %6s   turnaround: %7s %7s %7s\n", "", "requests", "bytes",
-                "total", "wire limit", "ratio", "median", "p95", "max");
+    std::printf("%-9s %8s %6s %9s %11s %6s   turnaround: %7s %7s %7s\n", "", "requests", "bytes", "total", "wire limit",
+                "ratio", "median", "p95", "max");
     for (const TransferFigures& t : transfers) {
-        std::printf("%-9s %8d %6lld %7.4f s %9.4f s %6.3f   %19.3f %7.3f %7.3f ms\n", t.name,
-                    t.requests, t.bytes, t.TotalSeconds(), t.WireSeconds(), t.Ratio(),
-                    PercentileMs(t.turnarounds, 0.5), PercentileMs(t.turnarounds, 0.95),
-                    PercentileMs(t.turnarounds, 1.0));
+        std::printf("%-9s %8d %6lld %7.4f s %9.4f s %6.3f   %19.3f %7.3f %7.3f ms\n", t.name, t.requests, t.bytes,
+                    t.TotalSeconds(), t.WireSeconds(), t.Ratio(), PercentileMs(t.turnarounds, 0.5),
+                    PercentileMs(t.turnarounds, 0.95), PercentileMs(t.turnarounds, 1.0));
     }
-    std::printf("\ntargets: ratio at most %.2f; turnaround median under %.0f ms, p95 under %.0f ms\n",
-                RatioTarget, MedianTargetMs, P95TargetMs);
+    std::printf("\ntargets: ratio at most %.2f; turnaround median under %.0f ms, p95 under %.0f ms\n", RatioTarget,
+                MedianTargetMs, P95TargetMs);
     for (const TransferFigures& t : transfers) {
         const bool met = t.Ratio() <= RatioTarget && PercentileMs(t.turnarounds, 0.5) < MedianTargetMs
                          && PercentileMs(t.turnarounds, 0.95) < P95TargetMs;
@@ -119,7 +117,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::pair<const char*, const char*> runs[] = {{"btn_down", MessageDownloadSuccess},
-                                                       {"btn_load", MessageUploadSuccess}};
+                                                        {"btn_load", MessageUploadSuccess}};
     for (const auto& [button, success] : runs) {
         const TransferEnding ending = desk.Run(window, button, TransferWait);
         if (ending.message != success) {
@@ -130,7 +128,8 @@ int main(int argc, char* argv[])
     desk.StopUnit();
 
     std::printf("kv73bench: the window (offscreen) against kv73sim --paced=%d, a full download and "
-                "a full upload\n\n", Baud);
+                "a full upload\n\n",
+                Baud);
     Print(Measure(desk.Log()));
     return 0;
 }

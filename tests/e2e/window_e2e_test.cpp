@@ -3,10 +3,10 @@
 // in the unit's memory or the window's fields, by the requests in the unit's
 // log and by when they came.
 #include "desk.h"
-#include "traffic.h"
 #include "form_conversion.h"
 #include "frm_mset.h"
 #include "memory_map.h"
+#include "traffic.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -72,7 +72,7 @@ protected:
                        std::function<void()> whileBoxShows = {})
     {
         return desk_->Run(form, direction == Direction::Download ? "btn_down" : "btn_load", timeout,
-                         std::move(whileBoxShows));
+                          std::move(whileBoxShows));
     }
 
     QLabel* Panel() const { return window_->findChild<TMYStatusBar*>()->MessagePanel(); }
@@ -186,19 +186,19 @@ TEST_F(WindowE2E, SuccessfulTransfersLeaveNoUnsavedEdits)
 
 // How the request that a fault hits goes out.
 enum class Resend {
-    None,         // once: the fault changes nothing
-    AtOnce,       // twice, the second right after the refusal
-    AfterPeriod,  // twice, the second when the resend timer runs out
-    GiveUp,       // four times, 2 s apart, then "Command Over Time"
+    None,        // once: the fault changes nothing
+    AtOnce,      // twice, the second right after the refusal
+    AfterPeriod, // twice, the second when the resend timer runs out
+    GiveUp,      // four times, 2 s apart, then "Command Over Time"
 };
 
 struct FaultCase {
     const char* name;
     Direction direction;
     std::vector<std::string> faults;
-    int request = 0;   // the request hit, numbered from 1 as in the transfer
+    int request = 0; // the request hit, numbered from 1 as in the transfer
     Resend resend = Resend::None;
-    int beacons = 1;   // beacons answered before the transfer starts
+    int beacons = 1; // beacons answered before the transfer starts
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -217,9 +217,8 @@ protected:
     std::vector<Bytes> ExpectedRequests() const
     {
         const FaultCase& c = GetParam();
-        std::vector<Bytes> requests = c.direction == Direction::Download
-                                          ? DownloadFrames(ImageOf(fresh_))
-                                          : UploadFrames();
+        std::vector<Bytes> requests = c.direction == Direction::Download ? DownloadFrames(ImageOf(fresh_))
+                                                                         : UploadFrames();
         if (c.resend == Resend::None)
             return requests;
         const std::size_t hit = static_cast<std::size_t>(c.request - 1);
@@ -244,9 +243,8 @@ protected:
         // leaves those the unit accepted before it fell silent.
         const std::vector<Bytes> requests = DownloadFrames(ImageOf(fresh_));
         const auto end = completed ? requests.end() : requests.begin() + (GetParam().request - 1);
-        const auto blocks = std::count_if(requests.begin(), end, [](const Bytes& request) {
-            return request[1] == CMD_WRITE_BLOCK;
-        });
+        const auto blocks = std::count_if(requests.begin(), end,
+                                          [](const Bytes& request) { return request[1] == CMD_WRITE_BLOCK; });
         Bytes expected = Transferred(ImageOf(changed_));
         const Bytes written = Transferred(ImageOf(fresh_));
         std::copy_n(written.begin(), blocks * BlockSize, expected.begin());
@@ -324,13 +322,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DownloadRefusedPage", Direction::Download, {"--refuse=6"}, 6, Resend::AtOnce},
         FaultCase{"DownloadRefusedBlock", Direction::Download, {"--refuse=9"}, 9, Resend::AtOnce},
         FaultCase{"DownloadDroppedReply", Direction::Download, {"--drop=13"}, 13, Resend::AfterPeriod},
-        FaultCase{"DownloadDamagedReply", Direction::Download, {"--bad-checksum=16"}, 16,
-                  Resend::AfterPeriod},
+        FaultCase{"DownloadDamagedReply", Direction::Download, {"--bad-checksum=16"}, 16, Resend::AfterPeriod},
         FaultCase{"DownloadSplitReplies", Direction::Download, {"--split=3:150", "--split=21:5"}},
         FaultCase{"DownloadStrayBytes", Direction::Download, {"--stray=4", "--stray=26:FF0000"}},
         FaultCase{"DownloadDelayedReply", Direction::Download, {"--delay=30:800"}},
-        FaultCase{"DownloadConnectRefused", Direction::Download, {"--connect-status=1:2"}, 0,
-                  Resend::None, 2},
+        FaultCase{"DownloadConnectRefused", Direction::Download, {"--connect-status=1:2"}, 0, Resend::None, 2},
         FaultCase{"DownloadSilentUnit", Direction::Download, {"--stop-after=11"}, 12, Resend::GiveUp},
         FaultCase{"UploadClean", Direction::Upload, {}},
         FaultCase{"UploadDroppedReply", Direction::Upload, {"--drop=5"}, 5, Resend::AfterPeriod},
@@ -338,8 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UploadSplitReplies", Direction::Upload, {"--split=2:150", "--split=14:5"}},
         FaultCase{"UploadStrayBytes", Direction::Upload, {"--stray=7", "--stray=20:FF0000"}},
         FaultCase{"UploadDelayedReply", Direction::Upload, {"--delay=25:800"}},
-        FaultCase{"UploadConnectRefused", Direction::Upload, {"--connect-status=1:0"}, 0,
-                  Resend::None, 2},
+        FaultCase{"UploadConnectRefused", Direction::Upload, {"--connect-status=1:0"}, 0, Resend::None, 2},
         FaultCase{"UploadSilentUnit", Direction::Upload, {"--stop-after=10"}, 11, Resend::GiveUp}),
     FaultName);
 

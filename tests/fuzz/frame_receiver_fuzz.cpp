@@ -47,7 +47,7 @@ bool SameState(const FrameReceiver& a, const FrameReceiver& b)
 // `length` data bytes, then the checksum, the XOR of every byte before it.
 struct Expected {
     FeedOutcome outcome;
-    std::size_t frameStart;  // for Verified and BadChecksum
+    std::size_t frameStart; // for Verified and BadChecksum
 };
 
 std::vector<Expected> ParseStream(const std::string& stream)
@@ -78,8 +78,8 @@ std::vector<Expected> ParseStream(const std::string& stream)
     return out;
 }
 
-void CheckEndedFrame(const std::string& stream, std::size_t at, const Expected& expected,
-                     const FrameRecord& frame, bool earlierFrameEnded)
+void CheckEndedFrame(const std::string& stream, std::size_t at, const Expected& expected, const FrameRecord& frame,
+                     bool earlierFrameEnded)
 {
     const std::string made = stream.substr(expected.frameStart, at + 1 - expected.frameStart);
     const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(made[i]); };

@@ -24,7 +24,11 @@ namespace fuzz {
 // text empty, so a short input is as good as any other.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Input(const std::uint8_t* data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
 
     bool Empty() const { return pos_ >= size_; }
     std::size_t Left() const { return size_ - pos_; }
@@ -70,7 +74,7 @@ inline std::string Hex(const std::string& bytes)
 } // namespace fuzz
 
 #define FUZZ_CHECK(condition) FUZZ_CHECK_DETAIL(condition, std::string())
-#define FUZZ_CHECK_DETAIL(condition, detail) \
+#define FUZZ_CHECK_DETAIL(condition, detail)                                                                           \
     ((condition) ? void(0) : ::fuzz::Fail(#condition, __FILE__, __LINE__, (detail)))
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

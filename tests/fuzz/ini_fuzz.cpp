@@ -14,8 +14,8 @@
 // - the same through EditIniFile and ReadIniString on a file, and through
 //   SaveProfile and ReadProfile: a saved field reads back by the read rules.
 
-#include "fuzz_support.h"
 #include "fuzz_files.h"
+#include "fuzz_support.h"
 
 #include "ini_document.h"
 #include "ini_file.h"
@@ -136,8 +136,10 @@ bool Refused(const Item& item)
            || (item.key.starts_with('[') && line.find(']') != std::string::npos);
 }
 
-constexpr std::string_view Default = "\x01" "default \t";
-constexpr std::string_view DefaultAsRead = "\x01" "default";
+constexpr std::string_view Default = "\x01"
+                                     "default \t";
+constexpr std::string_view DefaultAsRead = "\x01"
+                                           "default";
 
 // Every key's value, one read for all, checked against a read of each.
 std::vector<IniValue> ReadAll(const IniDocument& document, const std::vector<Key>& keys)
@@ -185,12 +187,15 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
         fuzz::PutFile(path, original);
 
     fuzz::NoSyncCalls calls;
-    const IniError error = EditIniFile(name, [&](IniDocument& document) -> IniError {
-        FUZZ_CHECK(document.Bytes() == (missing ? std::string() : original));
-        if (!document.Write(item.section, item.key, item.value))
-            return "refused";
-        return std::nullopt;
-    }, calls);
+    const IniError error = EditIniFile(
+        name,
+        [&](IniDocument& document) -> IniError {
+            FUZZ_CHECK(document.Bytes() == (missing ? std::string() : original));
+            if (!document.Write(item.section, item.key, item.value))
+                return "refused";
+            return std::nullopt;
+        },
+        calls);
     FUZZ_CHECK_DETAIL(error.has_value() == Refused(item), error.value_or(""));
     if (error) {
         FUZZ_CHECK(std::filesystem::exists(path) == !missing);

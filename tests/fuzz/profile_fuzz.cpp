@@ -9,8 +9,8 @@
 //   ones): there the second load gives it as read once more;
 // - saving fields that the file already holds changes no byte of it.
 
-#include "fuzz_support.h"
 #include "fuzz_files.h"
+#include "fuzz_support.h"
 
 #include "field_rules.h"
 #include "field_texts.h"
@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ProfileKey& key : ProfileKeys) {
         const std::string loaded = first.Text(key.control);
         const std::string expected = AsSet(key.control, fuzz::AsRead(loaded));
-        FUZZ_CHECK_DETAIL(second.Text(key.control) == expected,
-                          std::string(key.key) + ": \"" + second.Text(key.control) + "\", expected \"" + expected
-                              + "\", file " + fuzz::Hex(saved));
+        FUZZ_CHECK_DETAIL(second.Text(key.control) == expected, std::string(key.key) + ": \"" + second.Text(key.control)
+                                                                    + "\", expected \"" + expected + "\", file "
+                                                                    + fuzz::Hex(saved));
         same = same && expected == loaded;
     }
 

@@ -60,7 +60,9 @@ enum class Mode { None, Download, Upload };
 
 class FuzzHost : public TransferHost {
 public:
-    explicit FuzzHost(fuzz::Input& input) : input_(input), engine_(*this)
+    explicit FuzzHost(fuzz::Input& input)
+        : input_(input)
+        , engine_(*this)
     {
         for (const ProfileKey& key : ProfileKeys)
             form_.SetText(key.control, std::string(key.defaultValue));
@@ -112,9 +114,9 @@ private:
     int depth_ = 0;
 
     Mode mode_ = Mode::None;
-    int successes_ = 0;        // success boxes since the last start
+    int successes_ = 0; // success boxes since the last start
     bool writeBlockSent_ = false;
-    std::optional<FrameRecord> lastRequest_;  // the last one that reached an open port
+    std::optional<FrameRecord> lastRequest_; // the last one that reached an open port
 };
 
 void FuzzHost::Run(Op op)
@@ -187,9 +189,15 @@ void FuzzHost::Tick()
     if (!Running(timer))
         return;
     switch (timer) {
-    case Timer::Beacon: engine_.timer_tbTimer(); break;
-    case Timer::Resend: engine_.timer_cfTimer(); break;
-    case Timer::CloseAfterSuccess: engine_.timer_gbTimer(); break;
+    case Timer::Beacon:
+        engine_.timer_tbTimer();
+        break;
+    case Timer::Resend:
+        engine_.timer_cfTimer();
+        break;
+    case Timer::CloseAfterSuccess:
+        engine_.timer_gbTimer();
+        break;
     }
 }
 
@@ -314,7 +322,7 @@ void FuzzHost::WriteComm(std::span<const std::uint8_t> bytes)
     FeedResult last;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         last = receiver.Feed(bytes[i]);
-        const FeedOutcome expected = i == 0                  ? FeedOutcome::Started
+        const FeedOutcome expected = i == 0                 ? FeedOutcome::Started
                                      : i + 1 < bytes.size() ? FeedOutcome::Taken
                                                             : FeedOutcome::Verified;
         FUZZ_CHECK_DETAIL(last.outcome == expected, detail + ", byte " + std::to_string(i));
@@ -349,8 +357,7 @@ void FuzzHost::WriteComm(std::span<const std::uint8_t> bytes)
         FUZZ_CHECK_DETAIL(frame.command != CMD_READ_BLOCK, detail + " in a download");
         break;
     case Mode::Upload:
-        FUZZ_CHECK_DETAIL(frame.command == CMD_CONNECT || frame.command == CMD_READ_BLOCK,
-                          detail + " in an upload");
+        FUZZ_CHECK_DETAIL(frame.command == CMD_CONNECT || frame.command == CMD_READ_BLOCK, detail + " in an upload");
         break;
     }
 

@@ -31,7 +31,7 @@ TEST(FrameReceiver, AssemblesAFrameWhereverTheBytesAreCut)
 {
     Bytes data(128);
     for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<std::uint8_t>(i * 7 + 0x0B);  // 0x0B among the data
+        data[i] = static_cast<std::uint8_t>(i * 7 + 0x0B); // 0x0B among the data
     const Bytes wire = EncodeFrame(RSP_READ_BLOCK, 0x0B80, data);
 
     for (std::size_t cut = 0; cut <= wire.size(); ++cut) {
@@ -55,10 +55,10 @@ TEST(FrameReceiver, TakesFramesInOrderAndSkipsWhatLiesBetween)
 {
     FrameReceiver rx;
     const auto frames = FeedAll(rx, Join({
-        Bytes{0x00, 0x55, 0xFF},                 // noise before a frame
-        StatusReply(RSP_PREPARE_PAGE, 0x200, 1),
-        StatusReply(RSP_WRITE_BLOCK, 0x280, 0),
-    }));
+                                        Bytes{0x00, 0x55, 0xFF}, // noise before a frame
+                                        StatusReply(RSP_PREPARE_PAGE, 0x200, 1),
+                                        StatusReply(RSP_WRITE_BLOCK, 0x280, 0),
+                                    }));
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].command, RSP_PREPARE_PAGE);
     EXPECT_EQ(frames[0].address, 0x200);
@@ -76,8 +76,7 @@ TEST(FrameReceiver, AStray0BStartsAFrameThatSwallowsTheRealOne)
 
     // A stray 0B whose "frame" ends before the real one leaves it intact.
     FrameReceiver rx2;
-    const auto later = FeedAll(rx2, Join({Bytes{0x0B, 0x01, 0x00, 0x00, 0x00, 0x00},
-                                          StatusReply(RSP_CONNECT, 0, 1)}));
+    const auto later = FeedAll(rx2, Join({Bytes{0x0B, 0x01, 0x00, 0x00, 0x00, 0x00}, StatusReply(RSP_CONNECT, 0, 1)}));
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0].command, RSP_CONNECT);
 }
@@ -90,11 +89,11 @@ TEST(FrameReceiver, LengthZeroAndLengthMaximum)
     auto frames = FeedAll(rx, empty);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].length, 0);
-    EXPECT_EQ(frames[0].data[0], 0x00);  // nothing received yet: zero, so refused
+    EXPECT_EQ(frames[0].data[0], 0x00); // nothing received yet: zero, so refused
 
     frames = FeedAll(rx, empty);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].data[0], 0xFF);  // from the reset after the first frame
+    EXPECT_EQ(frames[0].data[0], 0xFF); // from the reset after the first frame
 
     const Bytes full(255, 0x0B);
     frames = FeedAll(rx, EncodeFrame(RSP_READ_BLOCK, 0xFFFF, full));
@@ -110,9 +109,9 @@ TEST(FrameReceiver, TellsWhatEachByteDid)
     Bytes bad = StatusReply(RSP_WRITE_BLOCK, 0x80, 1);
     bad.back() ^= 0x01;
     const Bytes stream = Join({Bytes{0x55}, StatusReply(RSP_CONNECT, 0, 1), bad});
-    const std::vector<O> expected = {O::Skipped, O::Started, O::Taken, O::Taken, O::Taken, O::Taken, O::Taken,
-                                     O::Verified, O::Started, O::Taken, O::Taken, O::Taken, O::Taken, O::Taken,
-                                     O::BadChecksum};
+    const std::vector<O> expected = {O::Skipped, O::Started, O::Taken,    O::Taken,   O::Taken,
+                                     O::Taken,   O::Taken,   O::Verified, O::Started, O::Taken,
+                                     O::Taken,   O::Taken,   O::Taken,    O::Taken,   O::BadChecksum};
     FrameReceiver rx;
     std::vector<O> outcomes;
     std::vector<FrameRecord> frames;

@@ -58,7 +58,8 @@ TEST(Frames, WorkedExamples)
         {"read 0x0080", ShortRequest(CMD_READ_BLOCK, 0x0080), Hex("0B 03 01 00 80 00 89")},
         {"write 0x0000 FF", WriteBlockBytes(0x0000, blank), Concat(Hex("0B 01 80 00 00"), ff128, Hex("8A"))},
         {"write 0x0D80 FF", WriteBlockBytes(0x0D80, blank), Concat(Hex("0B 01 80 0D 80"), ff128, Hex("07"))},
-        {"write 0x0080 00..7F", WriteBlockBytes(0x0080, counting), Concat(Hex("0B 01 80 00 80"), counting128, Hex("0A"))},
+        {"write 0x0080 00..7F", WriteBlockBytes(0x0080, counting),
+         Concat(Hex("0B 01 80 00 80"), counting128, Hex("0A"))},
         {"connect reply", EncodeFrame(RSP_CONNECT, 0, {&status1, 1}), Hex("0B 08 01 00 00 01 03")},
     };
     for (const Row& row : rows) {
@@ -71,7 +72,7 @@ TEST(Frames, WriteBlockRecordKeepsItsRestAndResendsIdentically)
 {
     SettingsImage image;
     ClearImage(image);
-    image[0x200] = 0x0B;  // sent unescaped
+    image[0x200] = 0x0B; // sent unescaped
     FrameRecord tx;
     tx.checksum = 0x55;
     tx.data[200] = 0x42;

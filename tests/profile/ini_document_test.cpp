@@ -27,18 +27,12 @@ struct Refused {
 TEST(IniDocument, RefusesWhatWouldNotReadBack)
 {
     const Refused cases[] = {
-        {"A", "k", "one\ntwo"},
-        {"A", "k", "x\r\n[B]\r\ny=1"},
-        {"A", "k", "x\r[B]"},
-        {"A", "k\r", "v"},
-        {"A\r", "k", "v"},
-        {"A", "k=", "v"},
-        {"A", " k", "v"},
-        {"A", "k\t", "v"},
-        {"A", "[B]x", "v"},
-        {"A", "k\n", "v"},
-        {"A]", "k", "v"},
-        {" A", "k", "v"},
+        {"A", "k", "one\ntwo"}, {"A", "k", "x\r\n[B]\r\ny=1"},
+        {"A", "k", "x\r[B]"},   {"A", "k\r", "v"},
+        {"A\r", "k", "v"},      {"A", "k=", "v"},
+        {"A", " k", "v"},       {"A", "k\t", "v"},
+        {"A", "[B]x", "v"},     {"A", "k\n", "v"},
+        {"A]", "k", "v"},       {" A", "k", "v"},
         {"A\n", "k", "v"},
     };
     for (const Refused& c : cases) {
@@ -167,7 +161,10 @@ struct ModelKey {
 // Windows-1252 bytes other than CR and LF, among lines that are no keys.
 class RandomDocuments {
 public:
-    explicit RandomDocuments(unsigned seed) : random_(seed) {}
+    explicit RandomDocuments(unsigned seed)
+        : random_(seed)
+    {
+    }
 
     std::size_t Below(std::size_t n) { return random_() % n; }
 
@@ -216,7 +213,10 @@ public:
         return bytes;
     }
 
-    static constexpr std::string_view SectionNames[] = {"COM", "TEL", "SYS", "\xC6" "ble", "\x80uro"};
+    static constexpr std::string_view SectionNames[] = {"COM", "TEL", "SYS",
+                                                        "\xC6"
+                                                        "ble",
+                                                        "\x80uro"};
     static constexpr std::string_view KeyNames[] = {"own", "mm", "ComName", "\xF8l", "x\x80"};
 
 private:
@@ -289,7 +289,9 @@ TEST(IniDocument, RandomValuesReadBackInDocumentsOfEveryLineEndAndCharacterSet)
 
         std::vector<IniItem> all;
         for (const ModelKey& m : model)
-            all.push_back({m.section, m.key, "\x01" "absent"});
+            all.push_back({m.section, m.key,
+                           "\x01"
+                           "absent"});
         const std::vector<IniValue> values = document.Read(all);
         for (std::size_t i = 0; i < model.size(); ++i) {
             SCOPED_TRACE(testing::PrintToString(model[i].section + "/" + model[i].key));
@@ -318,7 +320,7 @@ TEST(IniDocument, WritingManyKeysAtOnceEqualsWritingThemInTurn)
     };
     const IniItem items[] = {
         {"A", "x", "1"}, {"B", "y", " 2"}, {"a", "Z", "3"}, {"C", "y", ""},
-        {"b", "x", "4"}, {"A", "X", "5"}, {"D", "w", "6"}, {"a", "z", "7"},
+        {"b", "x", "4"}, {"A", "X", "5"},  {"D", "w", "6"}, {"a", "z", "7"},
     };
     for (std::string_view original : documents) {
         SCOPED_TRACE(testing::PrintToString(original));

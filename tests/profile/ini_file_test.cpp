@@ -47,7 +47,9 @@ const ReadCase ReadCases[] = {
     {"mixed_line_ends.ini", "A", "y", "-", "2"},
     {"mixed_line_ends.ini", "B", "z", "-", "3"},
     {"mixed_line_ends.ini", "C", "w", "-", "4"},
-    {"utf8_mark.ini", "Tekst", "navn", "-", "Bl\xE5" "b\xE6r"},
+    {"utf8_mark.ini", "Tekst", "navn", "-",
+     "Bl\xE5"
+     "b\xE6r"},
     {"utf8_mark.ini", "tekst", "\x80", "-", "euro"},
     {"utf8_mark.ini", "Tekst", "ring", "-", "? 113"},
     {"utf8_mark.ini", "\xC6rend", "hva", "-", "L\xF8pe"},
@@ -62,7 +64,7 @@ const ReadCase ReadCases[] = {
     {"no_sections.ini", "A", "k", "-", "-"},
     {"odd_headers.ini", "A", "k", "-", "2"},
     {"binary.ini", "A", "k", "-", "a\0b"s},
-    {"binary.ini", "B", "z", "-", "1"},  // the NUL before its header is a blank
+    {"binary.ini", "B", "z", "-", "1"}, // the NUL before its header is a blank
     {"missing.ini", "A", "k", "com1  ", "com1"},
 };
 
@@ -75,7 +77,7 @@ TEST(IniFileRead, FixtureTable)
 }
 
 struct WriteCase {
-    std::string_view fixture;  // empty: no file before the write
+    std::string_view fixture; // empty: no file before the write
     std::string_view section, key, value;
     std::string expected;
 };
@@ -84,10 +86,8 @@ const WriteCase WriteCases[] = {
     {"case.ini", "TEL", "own", "77", "[Tel]\r\nOWN=77\r\nKey1 = 5\r\n[tel]\r\nown=999\r\n"},
     {"case.ini", "tel", "key1", "6", "[Tel]\r\nOWN=123\r\nKey1 =6\r\n[tel]\r\nown=999\r\n"},
     {"case.ini", "TEL", "new", "n", "[Tel]\r\nOWN=123\r\nKey1 = 5\r\nnew=n\r\n[tel]\r\nown=999\r\n"},
-    {"blanks.ini", "SYS", "mm", " 1234",
-     "  [ SYS ]  \r\n  mm  = 1234\r\ngkh1=\r\n\tgkf1\t=\t5\t\r\nxjsj=   \r\n"},
-    {"blanks.ini", "SYS", "gkh1", "",
-     "  [ SYS ]  \r\n  mm  =   9517   \r\ngkh1=\r\n\tgkf1\t=\t5\t\r\nxjsj=   \r\n"},
+    {"blanks.ini", "SYS", "mm", " 1234", "  [ SYS ]  \r\n  mm  = 1234\r\ngkh1=\r\n\tgkf1\t=\t5\t\r\nxjsj=   \r\n"},
+    {"blanks.ini", "SYS", "gkh1", "", "  [ SYS ]  \r\n  mm  =   9517   \r\ngkh1=\r\n\tgkf1\t=\t5\t\r\nxjsj=   \r\n"},
     {"quotes.ini", "Q", "d", "\"new\"",
      "[Q]\r\nd=\"new\"\r\ns='single'\r\nmixed=\"a'\r\nspaced= \" in side \"  \r\nlone=\"\r\n"
      "inner=a\"b\"c\r\nempty=\"\"\r\n"},
@@ -113,8 +113,7 @@ const WriteCase WriteCases[] = {
     {"no_final_line_end.ini", "A", "x", "22", "[A]\r\nx=22"},
     {"no_final_line_end.ini", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
     {"no_final_line_end.ini", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
-    {"duplicates.ini", "a", "K", "new",
-     "[A]\r\nk=new\r\nk=second\r\n[B]\r\nb=1\r\n[a]\r\nk=third\r\nlate=1\r\n"},
+    {"duplicates.ini", "a", "K", "new", "[A]\r\nk=new\r\nk=second\r\n[B]\r\nb=1\r\n[a]\r\nk=third\r\nlate=1\r\n"},
     {"duplicates.ini", "A", "late", "2",
      "[A]\r\nk=first\r\nk=second\r\nlate=2\r\n[B]\r\nb=1\r\n[a]\r\nk=third\r\nlate=1\r\n"},
     {"comments.ini", "A", "new", "v",
@@ -158,11 +157,11 @@ TEST_F(IniFileWrite, LineEndsAndMarkFixturesReadTheSameAfterAWrite)
     } cases[] = {
         {"cr_only.ini", {{"A", "x", "-"}, {"B", "y", "-"}}},
         {"mixed_line_ends.ini", {{"A", "x", "-"}, {"A", "y", "-"}, {"B", "z", "-"}, {"C", "w", "-"}}},
-        {"utf8_mark.ini", {{"Tekst", "navn", "-"}, {"Tekst", "\x80", "-"}, {"Tekst", "ring", "-"},
-                           {"\xC6rend", "hva", "-"}}},
+        {"utf8_mark.ini",
+         {{"Tekst", "navn", "-"}, {"Tekst", "\x80", "-"}, {"Tekst", "ring", "-"}, {"\xC6rend", "hva", "-"}}},
     };
-    const IniItem written[] = {{"A", "x", "ny \xE6"}, {"Tekst", "ring", "\x80"}, {"A", "new", "1"},
-                               {"Tekst", "new", "2"}, {"New", "k", "3"}};
+    const IniItem written[] = {
+        {"A", "x", "ny \xE6"}, {"Tekst", "ring", "\x80"}, {"A", "new", "1"}, {"Tekst", "new", "2"}, {"New", "k", "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         const std::string file = Path(c.fixture);

@@ -87,12 +87,8 @@ int main()
         const char* name;
         std::string (*make)();
     } kinds[] = {
-        {"four long lines", LongLines},
-        {"short key lines", ShortLines},
-        {"short CR lines", ShortCrLines},
-        {"keys in [SYS]", KeysInSys},
-        {"empty lines", EmptyLines},
-        {"long headers", LongHeaders},
+        {"four long lines", LongLines}, {"short key lines", ShortLines}, {"short CR lines", ShortCrLines},
+        {"keys in [SYS]", KeysInSys},   {"empty lines", EmptyLines},     {"long headers", LongHeaders},
     };
     std::printf("%-16s %8s %10s %10s\n", "content", "MB", "load ms", "save ms");
     for (const auto& kind : kinds) {

@@ -34,7 +34,10 @@ namespace fs = std::filesystem;
 // instead of being made.
 class RecordingCalls : public FileCalls {
 public:
-    explicit RecordingCalls(fs::path folder) : folder_(std::move(folder)) {}
+    explicit RecordingCalls(fs::path folder)
+        : folder_(std::move(folder))
+    {
+    }
 
     std::vector<std::string> log;
     std::map<std::string, int> failures;
@@ -144,9 +147,9 @@ TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
     ASSERT_EQ(SaveProfile(file, form_, calls), std::nullopt);
 
     const std::string ids = std::to_string(owner) + " " + std::to_string(group);
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "write <temp>", "fchown <temp> " + ids,
-                                                   "fchmod <temp> 640", "fsync <temp>", "rename <temp> p.sf",
-                                                   "open .", "fsync ."}));
+    EXPECT_EQ(calls.log,
+              (std::vector<std::string>{"open <temp>", "write <temp>", "fchown <temp> " + ids, "fchmod <temp> 640",
+                                        "fsync <temp>", "rename <temp> p.sf", "open .", "fsync ."}));
     struct stat saved {};
     ASSERT_EQ(::stat(file.c_str(), &saved), 0);
     EXPECT_EQ(saved.st_uid, owner);
@@ -166,7 +169,7 @@ TEST_F(ProfileSave, NewFileTakesNoOwnerOrModeFromAnywhere)
 enum class After { OldContent, NewContent, NoFile };
 
 struct FailureCase {
-    std::string call;  // "<call> <file>"
+    std::string call; // "<call> <file>"
     int error;
     bool oldFile;
     std::optional<std::string> result;

@@ -79,7 +79,7 @@ TEST_F(Profile, SavingIntoAUtf8FileKeepsItUtf8)
     std::string expected = "\xEF\xBB\xBF" + FileBytes(Fixture("fresh_window.sf"));
     expected.replace(expected.find("own=\r\n"), 6, "own=\xC3\x86rlig \xE2\x82\xAC\r\n");
     EXPECT_EQ(FileBytes(file), expected);
-    EXPECT_EQ(ReadProfile(file).values[1].text, "\xC6rlig \x80");  // edt_own
+    EXPECT_EQ(ReadProfile(file).values[1].text, "\xC6rlig \x80"); // edt_own
 }
 
 TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
@@ -97,8 +97,7 @@ TEST_F(Profile, SavingKeepsOtherSectionsAndKeysInTheirPlaces)
                                   "[Extra]\r\nfoo = bar\r\n\r\n"
                                   "[sys]\r\nMM=9517\r\nnote=keep\r\ngkh1=00\r\n"))
         << saved;
-    EXPECT_NE(saved.find("xjsj=24\r\n\r\n[Last]\r\nz=1\r\n[COM]\r\nComName=com3\r\n[TEL]\r\n"),
-              std::string::npos)
+    EXPECT_NE(saved.find("xjsj=24\r\n\r\n[Last]\r\nz=1\r\n[COM]\r\nComName=com3\r\n[TEL]\r\n"), std::string::npos)
         << saved;
     EXPECT_EQ(ReadIniString(file, "Extra", "foo", "-"), "bar");
 
@@ -132,8 +131,7 @@ TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
 TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
 {
     ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
-    const std::string names[] = {Path("missing.sf"), Path("no-folder/p.sf"), folder_.string(),
-                                 Path("fifo.sf")};
+    const std::string names[] = {Path("missing.sf"), Path("no-folder/p.sf"), folder_.string(), Path("fifo.sf")};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         FakeForm form = FakeForm::FreshWindow();
@@ -160,9 +158,11 @@ TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
     const std::string longText(300, 'x');
     const std::string file = Path("clamps.sf");
     PutFile(file, "[COM]\r\nComName=/dev/ttyACM0\r\n"
-                  "[HFQ]\r\nh1=\"Brann i kjelleren\"\r\nh2=" + longText + "\r\n"
-                  "[SYS]\r\nmm=12ab567\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=abc\r\ngjf3=\r\n"
-                  "gkh2=24\r\ngkf2=59\r\ngjh1=  $20\r\ngjf1=-5\r\ndsf1=+\r\n");
+                  "[HFQ]\r\nh1=\"Brann i kjelleren\"\r\nh2="
+                      + longText
+                      + "\r\n"
+                        "[SYS]\r\nmm=12ab567\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=abc\r\ngjf3=\r\n"
+                        "gkh2=24\r\ngkf2=59\r\ngjh1=  $20\r\ngjf1=-5\r\ndsf1=+\r\n");
     FakeForm form = FakeForm::FreshWindow();
     LoadProfile(file, form);
 
@@ -326,7 +326,7 @@ TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     PutFile(file, oldProfile);
 
     // A file size limit stops the writing part-way, as a full disk would.
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;

@@ -20,11 +20,11 @@ TEST(ClampedText, LeavesWhatTheWindowsRangeClampLeaves)
         const char* clamped;
     };
     const Row rows[] = {
-        {"", HourBound, "0"},         {"00", HourBound, "00"},     {"24", HourBound, "24"},
-        {"25", HourBound, "24"},      {"59", MinuteBound, "59"},   {"60", MinuteBound, "59"},
-        {"240", IntervalBound, "240"}, {"999", IntervalBound, "240"}, {"+", HourBound, "0"},
-        {"abc", MinuteBound, "0"},    {"-1", HourBound, "-1"},     {"$1F", MinuteBound, "$1F"},
-        {"$FF", MinuteBound, "59"},   {"99999999999", HourBound, "0"},
+        {"", HourBound, "0"},          {"00", HourBound, "00"},         {"24", HourBound, "24"},
+        {"25", HourBound, "24"},       {"59", MinuteBound, "59"},       {"60", MinuteBound, "59"},
+        {"240", IntervalBound, "240"}, {"999", IntervalBound, "240"},   {"+", HourBound, "0"},
+        {"abc", MinuteBound, "0"},     {"-1", HourBound, "-1"},         {"$1F", MinuteBound, "$1F"},
+        {"$FF", MinuteBound, "59"},    {"99999999999", HourBound, "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("\"") + row.text + "\"");

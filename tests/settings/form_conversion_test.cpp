@@ -16,10 +16,7 @@ protected:
     FormConversion() { ClearImage(image_); }
 
     // Bytes [from, to) of the image, as a string.
-    std::string Bytes(int from, int to) const
-    {
-        return std::string(image_.begin() + from, image_.begin() + to);
-    }
+    std::string Bytes(int from, int to) const { return std::string(image_.begin() + from, image_.begin() + to); }
 
     FakeForm form_ = FakeForm::FreshWindow();
     SettingsImage image_{};
@@ -81,10 +78,10 @@ TEST_F(FormConversion, TextsFillTheirFieldsWholeOrNotAtAll)
     const std::string sms64(64, 'a');
     form_.SetRaw("edt_own", phone20);
     form_.SetRaw("edt_key1", "+4712345678");
-    form_.SetRaw("edt_key2", std::string(21, '5'));   // too long: skipped
+    form_.SetRaw("edt_key2", std::string(21, '5')); // too long: skipped
     form_.SetRaw("edt_wdt1", sms64);
     form_.SetRaw("edt_wdt2", "kort");
-    form_.SetRaw("edt_r2", std::string(65, 'b'));     // too long: skipped
+    form_.SetRaw("edt_r2", std::string(65, 'b')); // too long: skipped
     FormToImage(form_, image_);
 
     EXPECT_EQ(Bytes(512, 532), phone20);
@@ -115,7 +112,7 @@ TEST_F(FormConversion, ByteFieldsStoreTheLowEightBits)
         std::uint8_t stored;
     };
     const Row rows[] = {
-        {"edt_gkh1", "24", 4, 0x18},   {"edt_gkf1", "59", 5, 0x3B},  {"edt_xjsj", "240", 28, 0xF0},
+        {"edt_gkh1", "24", 4, 0x18},   {"edt_gkf1", "59", 5, 0x3B},   {"edt_xjsj", "240", 28, 0xF0},
         {"edt_gjh1", "-1", 12, 0xFF},  {"edt_gjf1", "256", 13, 0x00}, {"edt_dsh4", "8", 26, 0x08},
         {"edt_dsf4", "$1F", 27, 0x1F},
     };
@@ -130,7 +127,7 @@ TEST_F(FormConversion, ByteFieldsStoreTheLowEightBits)
 
 TEST_F(FormConversion, AByteFieldThatIsNoNumberEndsTheConversionThere)
 {
-    form_.SetRaw("edt_gkh3", "abc");  // offset 8
+    form_.SetRaw("edt_gkh3", "abc"); // offset 8
     form_.SetRaw("edt_gkh1", "5");
     FormToImage(form_, image_);
     EXPECT_EQ(image_[4], 5);
@@ -149,7 +146,7 @@ TEST_F(FormConversion, ALongPasswordIsNeverWrittenPastItsField)
 
 TEST_F(FormConversion, UnwrittenBytesReadBackAsTheClampBounds)
 {
-    ImageToForm(image_, form_);  // an all-0xFF image, as from a blank unit
+    ImageToForm(image_, form_); // an all-0xFF image, as from a blank unit
     for (const MapField& field : MemoryMap) {
         SCOPED_TRACE(std::string(field.control));
         if (field.kind == FieldKind::Byte)
@@ -165,7 +162,10 @@ TEST_F(FormConversion, ReadBackTakesPlainNumbersAndStopsTextsAtZeroOrFF)
     PutByte(image_, 8, 12);
     PutText(image_, "+47", 512);
     PutText(image_, std::string("ab\0cd", 5), 532);
-    PutText(image_, "ab\xFF" "cd", 552);
+    PutText(image_,
+            "ab\xFF"
+            "cd",
+            552);
     ImageToForm(image_, form_);
     EXPECT_EQ(form_.Text("edt_gkh1"), "0");
     EXPECT_EQ(form_.Text("edt_gjh1"), "8");

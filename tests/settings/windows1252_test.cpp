@@ -28,10 +28,16 @@ TEST(Windows1252, Utf8IsConvertedCharacterByCharacter)
         {"ascii", "abc", "abc", 0},
         {"norwegian letters", "\xC3\xA6\xC3\xB8\xC3\xA5 \xC3\x86\xC3\x98\xC3\x85", "\xE6\xF8\xE5 \xC6\xD8\xC5", 0},
         {"euro and dash", "\xE2\x82\xAC\xE2\x80\x93", "\x80\x96", 0},
-        {"greek omega has no byte", "a\xCE\xA9" "b", "a?b", 1},
+        {"greek omega has no byte",
+         "a\xCE\xA9"
+         "b",
+         "a?b", 1},
         {"emoji is one character", "x\xF0\x9F\x98\x80y", "x?y", 1},
         {"C1 control the code page replaced", "\xC2\x80", "?", 1},
-        {"lone continuation byte", "a\x80" "b", "a?b", 1},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         "a?b", 1},
         {"truncated sequence", "a\xC3", "a?", 1},
         {"overlong slash", "\xC0\xAF", "??", 2},
         {"surrogate", "\xED\xA0\x80", "???", 3},

@@ -8,8 +8,7 @@ using namespace kv73;
 
 namespace {
 
-constexpr std::string_view LifeSignText =
-    "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.";
+constexpr std::string_view LifeSignText = "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.";
 
 const std::map<std::string_view, std::string_view> StartTexts = {
     {"cbox_com", "com3"},
@@ -46,9 +45,7 @@ FakeForm FakeForm::FreshWindow()
     form.texts_.emplace("cbox_com", StartTexts.at("cbox_com"));
     for (const MapField& field : MemoryMap) {
         const auto start = StartTexts.find(field.control);
-        const std::string_view text = start != StartTexts.end() ? start->second
-                                      : IsTimeEdit(field.control) ? "00"
-                                                                  : "";
+        const std::string_view text = start != StartTexts.end() ? start->second : IsTimeEdit(field.control) ? "00" : "";
         form.texts_.emplace(field.control, text);
     }
     return form;

@@ -69,11 +69,12 @@ public:
     std::vector<std::string> openedNames;
     std::vector<std::vector<std::uint8_t>> written;
     std::set<kv73::Timer> running;
-    std::map<kv73::Lamp, kv73::LampColour> lamps{{kv73::Lamp::Port, kv73::LampColour::Red}, {kv73::Lamp::Activity, kv73::LampColour::Red}};
+    std::map<kv73::Lamp, kv73::LampColour> lamps{{kv73::Lamp::Port, kv73::LampColour::Red},
+                                                 {kv73::Lamp::Activity, kv73::LampColour::Red}};
     std::string status;
     std::string statusDetail;
     std::vector<std::string> messages;
     std::vector<kv73::TransferReport> reports;
     std::function<void()> whileMessageOpen;
-    std::function<void()> pendingEvents;  // run once, at the next chance
+    std::function<void()> pendingEvents; // run once, at the next chance
 };

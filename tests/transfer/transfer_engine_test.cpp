@@ -17,7 +17,7 @@ using namespace kv73;
 
 namespace {
 
-using Request = std::pair<std::uint8_t, int>;  // command, address
+using Request = std::pair<std::uint8_t, int>; // command, address
 
 // A fault of the unit at its request number `request`.
 Fault On(FaultKind kind, int request)
@@ -82,9 +82,15 @@ public:
     {
         ASSERT_TRUE(host.Running(timer));
         switch (timer) {
-        case Timer::Beacon: engine.timer_tbTimer(); break;
-        case Timer::Resend: engine.timer_cfTimer(); break;
-        case Timer::CloseAfterSuccess: engine.timer_gbTimer(); break;
+        case Timer::Beacon:
+            engine.timer_tbTimer();
+            break;
+        case Timer::Resend:
+            engine.timer_cfTimer();
+            break;
+        case Timer::CloseAfterSuccess:
+            engine.timer_gbTimer();
+            break;
         }
     }
 
@@ -102,7 +108,7 @@ public:
     FakeHost host;
     TransferEngine engine{host};
     SimulatedUnit unit{0, {}, BlankMemory()};
-    std::vector<Request> requests;  // all but the beacons, answered or not
+    std::vector<Request> requests; // all but the beacons, answered or not
 
 private:
     void Answer(const FrameRecord& request)
@@ -157,8 +163,8 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
     const std::string own = "+4712345678";
     std::copy(own.begin(), own.end(), memory.begin() + 512);
     memory[0] = '1', memory[1] = '2', memory[2] = '3', memory[3] = '4';
-    memory[4] = 7;     // edt_gkh1
-    memory[28] = 100;  // edt_xjsj
+    memory[4] = 7;    // edt_gkh1
+    memory[28] = 100; // edt_xjsj
     // The unit falls silent one reply short of the end: the form must not
     // have changed.
     NewUnit({On(FaultKind::StopAfter, 27)}, memory);
@@ -176,12 +182,12 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
     Pump();
 
     auto expected = UploadSequence();
-    expected.push_back(expected.back());  // the resent last read
+    expected.push_back(expected.back()); // the resent last read
     EXPECT_EQ(requests, expected);
     EXPECT_EQ(host.form.Text("edt_own"), own);
     EXPECT_EQ(host.form.Text("edt_mm"), "1234");
     EXPECT_EQ(host.form.Text("edt_gkh1"), "7");
-    EXPECT_EQ(host.form.Text("edt_gkf1"), "59");   // 0xFF clamped
+    EXPECT_EQ(host.form.Text("edt_gkf1"), "59"); // 0xFF clamped
     EXPECT_EQ(host.form.Text("edt_xjsj"), "100");
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
     Tick(Timer::CloseAfterSuccess);
@@ -190,21 +196,21 @@ TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
 
 TEST_F(TransferTest, RefusalsAreAnsweredAtOnceWithTheSameRequest)
 {
-    NewUnit({On(FaultKind::Refuse, 1), On(FaultKind::Refuse, 6)});  // prepare page 0, and write block 384
+    NewUnit({On(FaultKind::Refuse, 1), On(FaultKind::Refuse, 6)}); // prepare page 0, and write block 384
     StartAndConnect(true);
 
     auto expected = DownloadSequence();
     expected.insert(expected.begin() + 4, expected[4]);
     expected.insert(expected.begin(), expected[0]);
     EXPECT_EQ(requests, expected);
-    EXPECT_EQ(host.written[1], host.written[2]);   // prepare 0 twice
-    EXPECT_EQ(host.written[6], host.written[7]);   // write 384 twice, byte for byte
+    EXPECT_EQ(host.written[1], host.written[2]); // prepare 0 twice
+    EXPECT_EQ(host.written[6], host.written[7]); // write 384 twice, byte for byte
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
 }
 
 TEST_F(TransferTest, ADroppedReplyIsResentAtTheNextTick)
 {
-    NewUnit({On(FaultKind::Drop, 3)});  // write block 128
+    NewUnit({On(FaultKind::Drop, 3)}); // write block 128
     StartAndConnect(true);
     EXPECT_EQ(requests.size(), 3u);
     const std::size_t before = Written();
@@ -286,12 +292,16 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
         int detailLines;
     };
     const Row rows[] = {
-        {"phone 21", {{"edt_call3", std::string(21, '4')}},
-         "\"Alarm oppringnings nr. 3\" is too long: at most 20 characters.", 1},
+        {"phone 21",
+         {{"edt_call3", std::string(21, '4')}},
+         "\"Alarm oppringnings nr. 3\" is too long: at most 20 characters.",
+         1},
         {"sms 65", {{"edt_r2", std::string(65, 'x')}}, "\"Selvtest rapport\" is too long: at most 64 characters.", 1},
         {"password 5", {{"edt_mm", "95170"}}, "\"Passord\" is too long: at most 4 characters.", 1},
-        {"two at once", {{"edt_mm", "95170"}, {"edt_key1", std::string(25, '1')}},
-         "\"Mest brukte tel. nr. Knapp 1\" is too long: at most 20 characters; 1 more field is too long.", 2},
+        {"two at once",
+         {{"edt_mm", "95170"}, {"edt_key1", std::string(25, '1')}},
+         "\"Mest brukte tel. nr. Knapp 1\" is too long: at most 20 characters; 1 more field is too long.",
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -326,7 +336,7 @@ TEST_F(TransferTest, ARefusedDownloadEndsTheTransferThatWasConnecting)
     EXPECT_FALSE(host.portOpen);
     EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
     EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
-    Reply(StatusReply(RSP_CONNECT, 0, 1));  // the unit answers late
+    Reply(StatusReply(RSP_CONNECT, 0, 1)); // the unit answers late
     EXPECT_EQ(host.status, refusal);
     EXPECT_EQ(Written(), 1u) << "only the one beacon";
 }
@@ -344,7 +354,7 @@ TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
     const std::size_t sends = Written();
     for (int tick = 0; tick < 3; ++tick)
         Tick(Timer::Resend);
-    EXPECT_EQ(Written(), sends);  // the port is closed
+    EXPECT_EQ(Written(), sends); // the port is closed
     EXPECT_TRUE(host.messages.empty());
     Tick(Timer::Resend);
     EXPECT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
@@ -352,7 +362,7 @@ TEST_F(TransferTest, StopKeepsTheOutstandingRequestUntilItsGiveUp)
 
 TEST_F(TransferTest, ANewStartEndsTheEarlierTransfer)
 {
-    NewUnit({On(FaultKind::StopAfter, 3)});  // the reply to write 128 stays out
+    NewUnit({On(FaultKind::StopAfter, 3)}); // the reply to write 128 stays out
     StartAndConnect(true);
     const Bytes lateWriteReply = StatusReply(RSP_WRITE_BLOCK, 128, 1);
     const Bytes latePrepareReply = StatusReply(RSP_PREPARE_PAGE, 512, 1);
@@ -426,7 +436,8 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
         b.Tick(Timer::Resend);
         EXPECT_EQ(b.LastWritten(), b.host.written[sends - 1]) << "the outstanding request again";
         b.Pump();
-        EXPECT_EQ(b.host.messages, std::vector<std::string>{row.download ? MessageDownloadSuccess : MessageUploadSuccess});
+        EXPECT_EQ(b.host.messages,
+                  std::vector<std::string>{row.download ? MessageDownloadSuccess : MessageUploadSuccess});
         for (const Bytes& sent : b.host.written) {
             if (sent[1] != CMD_WRITE_BLOCK)
                 continue;
@@ -492,7 +503,7 @@ TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 
     std::vector<std::uint8_t> tail(200, 0x24);
-    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail));  // no block of the upload
+    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail)); // no block of the upload
     EXPECT_EQ(engine.HeldImage()[0xFFF0], 0xFF);
     EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
 }
@@ -539,7 +550,7 @@ TEST_F(TransferTest, AChunkDuringTheSuccessBoxWaitsAndDrivesNothing)
     LampColour lampAfterChunk{};
     host.whileMessageOpen = [&] {
         const LampColour before = host.lamps[Lamp::Activity];
-        Reply(StatusReply(RSP_WRITE_BLOCK, LastBlockAddress, 1));  // a duplicate final reply
+        Reply(StatusReply(RSP_WRITE_BLOCK, LastBlockAddress, 1)); // a duplicate final reply
         lampAfterChunk = host.lamps[Lamp::Activity];
         EXPECT_NE(lampAfterChunk, before);
         EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
@@ -554,7 +565,7 @@ TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
 {
     NewUnit({On(FaultKind::StopAfter, 2)});
     StartAndConnect(true);
-    Reply({0x0B, 0x04, 0xFF});  // noise that opens a frame of 255 data bytes
+    Reply({0x0B, 0x04, 0xFF}); // noise that opens a frame of 255 data bytes
     for (int tick = 0; tick < ResendSends; ++tick)
         Tick(Timer::Resend);
     ASSERT_EQ(host.messages, std::vector<std::string>{MessageOverTime});
@@ -564,7 +575,7 @@ TEST_F(TransferTest, ANewStartBeginsWithAnEmptyReceiver)
     requests.clear();
     engine.btn_downClick();
     EXPECT_FALSE(engine.Receiver().InFrame());
-    Tick(Timer::Beacon);  // answered at once
+    Tick(Timer::Beacon); // answered at once
     Pump();
     EXPECT_EQ(requests, DownloadSequence());
     EXPECT_EQ(host.messages.back(), MessageDownloadSuccess);

@@ -21,18 +21,22 @@ enum Option : unsigned {
 struct OptionSpec {
     Option option;
     QStringList names;
-    const char* value;  // nullptr: a flag
+    const char* value; // nullptr: a flag
     const char* help;
 };
 
 const std::array<OptionSpec, 6> Options = {{
-    {Port, {"p", "port"}, "PORT",
+    {Port,
+     {"p", "port"},
+     "PORT",
      "the unit's serial port, as typed in the window's \"Com Port\"\n"
      "      (com1, ttyUSB0, /dev/ttyUSB0); several times for several units at once"},
     {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf)"},
     {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory"},
     {Verify, {"verify"}, nullptr, "read the unit back after the download and compare"},
-    {Wait, {"wait"}, "SECONDS",
+    {Wait,
+     {"wait"},
+     "SECONDS",
      "give up when the unit has not answered within SECONDS\n      (default: wait until interrupted)"},
     {Json, {"json"}, nullptr, "print the result as JSON on standard output"},
 }};
@@ -42,13 +46,14 @@ struct CommandSpec {
     const char* synopsis;
     const char* summary;
     unsigned options;
-    int files;  // exactly this many file arguments
+    int files; // exactly this many file arguments
 };
 
 const std::array<CommandSpec, 6> Commands = {{
     {"download", "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--json] PROFILE.sf",
      "Writes the profile into the unit, as \"Laste inn profil\" and then\n"
-     "\"Lagre innstillinger\" in the window would.", Port | Verify | Wait | Json, 1},
+     "\"Lagre innstillinger\" in the window would.",
+     Port | Verify | Wait | Json, 1},
     {"upload", "--port PORT [--port PORT]... [-o OUT.sf] [--image OUT.bin] [--wait SECONDS] [--json]",
      "Reads the unit and saves what it holds, as \"Lese Innstillinger\" and then\n"
      "\"Lagre profil\" in the window would. With several ports, each file name gets\n"
@@ -61,7 +66,8 @@ const std::array<CommandSpec, 6> Commands = {{
     {"check", "[--json] PROFILE.sf",
      "Lists what a download of the profile would refuse or change: texts too long\n"
      "for their field, values the range clamps change, characters with no\n"
-     "Windows-1252 byte, and keys the file lacks.", Json, 1},
+     "Windows-1252 byte, and keys the file lacks.",
+     Json, 1},
 }};
 
 const CommandSpec* FindCommand(const QString& name)
@@ -75,10 +81,11 @@ std::string ExitStatusHelp()
 {
     std::string text = "\nExit status:\n";
     for (const ExitStatusRow& row : ExitStatuses())
-        text += "  " + std::to_string(static_cast<int>(row.status)) + (static_cast<int>(row.status) < 10 ? "    " : "  ")
-                + row.meaning + "\n";
-    return text + "With several ports: 0 when every unit succeeded, else the status of the\n"
-                  "first unit (in --port order) that did not.\n";
+        text += "  " + std::to_string(static_cast<int>(row.status))
+                + (static_cast<int>(row.status) < 10 ? "    " : "  ") + row.meaning + "\n";
+    return text
+           + "With several ports: 0 when every unit succeeded, else the status of the\n"
+             "first unit (in --port order) that did not.\n";
 }
 
 std::string GeneralHelp()
@@ -93,8 +100,8 @@ std::string GeneralHelp()
 
 std::string CommandHelp(const CommandSpec& command)
 {
-    std::string text = std::string("Usage: kv73ctl ") + command.name + " " + command.synopsis + "\n"
-                       + command.summary + "\n\nOptions:\n";
+    std::string text = std::string("Usage: kv73ctl ") + command.name + " " + command.synopsis + "\n" + command.summary
+                       + "\n\nOptions:\n";
     for (const OptionSpec& o : Options) {
         if (!(command.options & o.option))
             continue;
@@ -156,7 +163,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
     ParsedCommandLine parsed;
     const QString name = arguments.value(1);
-    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")
+        || name == QLatin1String("help")) {
         parsed.help = GeneralHelp();
         return parsed;
     }
@@ -168,7 +176,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 
     QCommandLineParser parser;
     for (const OptionSpec& o : Options)
-        parser.addOption(o.value ? QCommandLineOption(o.names, QString(), QLatin1String(o.value)) : QCommandLineOption(o.names));
+        parser.addOption(o.value ? QCommandLineOption(o.names, QString(), QLatin1String(o.value))
+                                 : QCommandLineOption(o.names));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.value(0));

@@ -8,18 +8,18 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command;             // download, upload, verify, show, diff or check
-    std::vector<std::string> ports;  // --port, in the order given
-    std::vector<std::string> files;  // the command's file arguments
-    std::string output;              // -o: the profile an upload saves
-    std::string image;               // --image: the memory image an upload saves
-    bool verify = false;             // download --verify
+    std::string command;            // download, upload, verify, show, diff or check
+    std::vector<std::string> ports; // --port, in the order given
+    std::vector<std::string> files; // the command's file arguments
+    std::string output;             // -o: the profile an upload saves
+    std::string image;              // --image: the memory image an upload saves
+    bool verify = false;            // download --verify
     bool json = false;
-    std::optional<int> waitSeconds;  // --wait
+    std::optional<int> waitSeconds; // --wait
 };
 
 struct ParsedCommandLine {
-    std::optional<CommandLine> line;  // empty: print `help`, or fail with `error`
+    std::optional<CommandLine> line; // empty: print `help`, or fail with `error`
     std::string help;
     std::string error;
 };

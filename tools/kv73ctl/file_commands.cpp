@@ -46,12 +46,14 @@ ExitStatus Diff(const CommandLine& line, const Source& a, const Source& b)
     if (line.json) {
         QJsonArray list;
         for (const Difference& d : differences)
-            list.append(QJsonObject{{"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
-        PrintJson({{"a", QString::fromLocal8Bit(line.files[0])}, {"b", QString::fromLocal8Bit(line.files[1])},
+            list.append(QJsonObject{
+                {"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
+        PrintJson({{"a", QString::fromLocal8Bit(line.files[0])},
+                   {"b", QString::fromLocal8Bit(line.files[1])},
                    {"differences", list}});
     } else if (!differences.empty()) {
-        std::vector<std::vector<QString>> rows = {{"SETTING", QString::fromLocal8Bit(line.files[0]),
-                                                   QString::fromLocal8Bit(line.files[1])}};
+        std::vector<std::vector<QString>> rows = {
+            {"SETTING", QString::fromLocal8Bit(line.files[0]), QString::fromLocal8Bit(line.files[1])}};
         for (const Difference& d : differences)
             rows.push_back({Text(d.label), Text(d.a), Text(d.b)});
         PrintOut(Table(rows));
@@ -62,9 +64,12 @@ ExitStatus Diff(const CommandLine& line, const Source& a, const Source& b)
 const char* FindingName(Finding::Kind kind)
 {
     switch (kind) {
-    case Finding::Kind::Refused: return "refused";
-    case Finding::Kind::Changed: return "changed";
-    case Finding::Kind::Missing: break;
+    case Finding::Kind::Refused:
+        return "refused";
+    case Finding::Kind::Changed:
+        return "changed";
+    case Finding::Kind::Missing:
+        break;
     }
     return "missing";
 }

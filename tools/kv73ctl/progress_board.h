@@ -24,5 +24,5 @@ private:
     std::size_t portWidth_ = 0;
     bool drawn_ = false;
     std::vector<std::string> printed_;
-    std::vector<int> shownStep_;  // off a terminal: the part of the transfer last told
+    std::vector<int> shownStep_; // off a terminal: the part of the transfer last told
 };

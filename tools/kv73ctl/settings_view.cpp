@@ -58,8 +58,8 @@ void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFiel
 {
     const std::string label = Quoted(LabelOf(key.control));
     if (!value.present) {
-        findings.push_back({Finding::Kind::Missing, label + ": not in the file; the default "
-                                                        + Quoted(key.defaultValue) + " is used."});
+        findings.push_back({Finding::Kind::Missing,
+                            label + ": not in the file; the default " + Quoted(key.defaultValue) + " is used."});
         return;
     }
     if (value.unmappable > 0) {
@@ -71,11 +71,12 @@ void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFiel
         return;
     const std::string text = loaded.Text(key.control);
     if (text != value.text)
-        findings.push_back({Finding::Kind::Changed, label + ": " + Quoted(value.text) + " becomes " + Quoted(text) + "."});
+        findings.push_back(
+            {Finding::Kind::Changed, label + ": " + Quoted(value.text) + " becomes " + Quoted(text) + "."});
     const auto number = ParseNumber(text);
     if (number && (*number < 0 || *number > 255))
-        findings.push_back({Finding::Kind::Changed, label + ": " + Quoted(text) + " is stored as "
-                                                        + std::to_string(*StoredByte(text)) + "."});
+        findings.push_back({Finding::Kind::Changed,
+                            label + ": " + Quoted(text) + " is stored as " + std::to_string(*StoredByte(text)) + "."});
 }
 
 } // namespace
@@ -123,9 +124,8 @@ std::vector<Setting> SettingsOfImage(const SettingsImage& image)
 {
     std::vector<Setting> settings;
     for (const MapField& field : MemoryMap) {
-        const std::string value = field.kind == FieldKind::Text
-                                      ? GetText(image, field.offset, field.width)
-                                      : std::to_string(GetByte(image, field.offset));
+        const std::string value = field.kind == FieldKind::Text ? GetText(image, field.offset, field.width)
+                                                                : std::to_string(GetByte(image, field.offset));
         settings.push_back({field.control, field.label, value, value});
     }
     return settings;

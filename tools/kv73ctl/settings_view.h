@@ -15,17 +15,17 @@
 struct Setting {
     std::string_view control;
     std::string_view label;
-    std::string shown;   // as the window shows it, or the unit's byte as a number
-    std::string stored;  // what the unit holds, or would hold after a download
+    std::string shown;  // as the window shows it, or the unit's byte as a number
+    std::string stored; // what the unit holds, or would hold after a download
 };
 
 // A file given to kv73ctl: a profile, or the unit's transferred memory.
 struct Source {
     enum class Kind { Profile, Image };
     Kind kind = Kind::Profile;
-    kv73::ProfileRead read;     // a profile's keys as the file holds them
-    kv73::FieldTexts fields;    // a profile as the window loads it
-    kv73::SettingsImage image;  // an image's bytes, 0xFF past them
+    kv73::ProfileRead read;    // a profile's keys as the file holds them
+    kv73::FieldTexts fields;   // a profile as the window loads it
+    kv73::SettingsImage image; // an image's bytes, 0xFF past them
 };
 
 // A file of exactly TransferEnd bytes whose name does not end in ".sf" is an

@@ -25,7 +25,7 @@ struct Unit {
     std::unique_ptr<UnitJob> job;
     UnitResult result;
     std::vector<Difference> differences;
-    std::vector<std::string> saved;  // files written
+    std::vector<std::string> saved; // files written
 };
 
 std::vector<Direction> StepsOf(const CommandLine& line)
@@ -119,8 +119,8 @@ QJsonObject UnitJson(const Unit& unit)
 {
     QJsonArray differences;
     for (const Difference& d : unit.differences)
-        differences.append(QJsonObject{{"control", Text(d.control)}, {"label", Text(d.label)},
-                                       {"profile", Text(d.a)}, {"unit", Text(d.b)}});
+        differences.append(QJsonObject{
+            {"control", Text(d.control)}, {"label", Text(d.label)}, {"profile", Text(d.a)}, {"unit", Text(d.b)}});
     QJsonArray saved;
     for (const std::string& file : unit.saved)
         saved.append(QString::fromLocal8Bit(file));
@@ -180,7 +180,8 @@ ExitStatus RunUnits(const CommandLine& line)
         profile = source->fields;
         const std::optional<Refusal> refusal = DownloadRefusal(profile);
         if (line.command == "download" && refusal) {
-            PrintError("kv73ctl: " + Text(refusal->line).toStdString() + "\n" + Text(refusal->detail).toStdString() + "\n");
+            PrintError("kv73ctl: " + Text(refusal->line).toStdString() + "\n" + Text(refusal->detail).toStdString()
+                       + "\n");
             return ExitStatus::Refused;
         }
     }
@@ -197,7 +198,8 @@ ExitStatus RunUnits(const CommandLine& line)
         QJsonArray list;
         for (const Unit& unit : units)
             list.append(UnitJson(unit));
-        PrintJson({{"command", QString::fromStdString(line.command)}, {"units", list},
+        PrintJson({{"command", QString::fromStdString(line.command)},
+                   {"units", list},
                    {"exitStatus", static_cast<int>(status)}});
     } else {
         PrintOut(Summary(units));

@@ -108,8 +108,8 @@ void UnitJob::OnMessage(const QString& text)
 {
     if (Finished() || text != QLatin1String(MessageOverTime))
         return;
-    std::string detail = "The unit acknowledged " + std::to_string(state_.done) + " of "
-                         + std::to_string(state_.total) + " requests and then stopped answering.";
+    std::string detail = "The unit acknowledged " + std::to_string(state_.done) + " of " + std::to_string(state_.total)
+                         + " requests and then stopped answering.";
     if (state_.direction == Direction::Download)
         detail += " It may now hold partly written settings: repeat the download.";
     Finish(ExitStatus::NoAnswer, MessageOverTime, detail);

@@ -23,7 +23,7 @@ struct UnitState {
     enum class Phase { Opening, Waiting, Transferring, Done };
     Phase phase = Phase::Opening;
     Direction direction = Direction::Download;
-    bool readingBack = false;  // the upload that verifies a download
+    bool readingBack = false; // the upload that verifies a download
     int waitedSeconds = 0;
     int done = 0;
     int total = 0;
@@ -31,8 +31,8 @@ struct UnitState {
 
 struct UnitResult {
     ExitStatus status = ExitStatus::Success;
-    std::string message;  // plain words, Windows-1252
-    std::string detail;   // more lines, or empty
+    std::string message; // plain words, Windows-1252
+    std::string detail;  // more lines, or empty
     double seconds = 0;
     // After an upload: what the unit holds, and the fields as the window
     // would show them.

@@ -30,10 +30,14 @@ const FaultOption Options[] = {
 const char* ValueName(FaultValue value)
 {
     switch (value) {
-    case FaultValue::None: break;
-    case FaultValue::Millis: return "MS";
-    case FaultValue::Status: return "STATUS";
-    case FaultValue::Hex: return "HEX";
+    case FaultValue::None:
+        break;
+    case FaultValue::Millis:
+        return "MS";
+    case FaultValue::Status:
+        return "STATUS";
+    case FaultValue::Hex:
+        return "HEX";
     }
     return "";
 }
@@ -116,8 +120,7 @@ std::string FaultSyntax(const FaultOption& option)
 std::optional<Fault> ParseFault(FaultKind kind, std::string_view argument, std::string& error)
 {
     const FaultOption& option = OptionFor(kind);
-    error = std::string("--") + option.name + " takes " + FaultSyntax(option) + ", not '"
-            + std::string(argument) + "'";
+    error = std::string("--") + option.name + " takes " + FaultSyntax(option) + ", not '" + std::string(argument) + "'";
 
     const std::size_t colon = argument.find(':');
     const std::string_view indexText = argument.substr(0, colon);

@@ -29,7 +29,7 @@ enum class FaultKind {
 
 struct Fault {
     FaultKind kind = FaultKind::Refuse;
-    int index = 0;   // request, or for ConnectStatus connect request, it hits
+    int index = 0; // request, or for ConnectStatus connect request, it hits
     int value = 0;
     kv73::Bytes bytes;
     bool fired = false;
@@ -39,12 +39,12 @@ struct Fault {
 enum class FaultValue { None, Millis, Status, Hex };
 
 struct FaultOption {
-    const char* name;       // the long option, without the dashes
+    const char* name; // the long option, without the dashes
     FaultKind kind;
-    const char* indexName;  // REQ, or N for connect requests
+    const char* indexName; // REQ, or N for connect requests
     int firstIndex;
     FaultValue value;
-    const char* fallback;   // the value when none is given; nullptr: required
+    const char* fallback; // the value when none is given; nullptr: required
     const char* help;
 };
 

@@ -53,13 +53,12 @@ void FrameLog::Event(Nanos time, std::string_view event, const std::string& fiel
 {
     if (!file_)
         return;
-    std::fprintf(file_, "%lld %.*s%s%s\n", Micros(time), static_cast<int>(event.size()),
-                 event.data(), fields.empty() ? "" : " ", fields.c_str());
+    std::fprintf(file_, "%lld %.*s%s%s\n", Micros(time), static_cast<int>(event.size()), event.data(),
+                 fields.empty() ? "" : " ", fields.c_str());
     std::fflush(file_);
 }
 
-void FrameLog::Frame(Nanos time, std::string_view event, Nanos first, const Bytes& bytes,
-                     const std::string& more)
+void FrameLog::Frame(Nanos time, std::string_view event, Nanos first, const Bytes& bytes, const std::string& more)
 {
     if (!file_)
         return;

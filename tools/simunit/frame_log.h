@@ -22,8 +22,7 @@ public:
     bool Open(const std::string& target, std::string& error);
 
     void Event(Nanos time, std::string_view event, const std::string& fields = {});
-    void Frame(Nanos time, std::string_view event, Nanos first, const kv73::Bytes& bytes,
-               const std::string& more = {});
+    void Frame(Nanos time, std::string_view event, Nanos first, const kv73::Bytes& bytes, const std::string& more = {});
 
 private:
     std::FILE* file_ = nullptr;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr Nanos NanosPerSecond = 1'000'000'000;
-constexpr int BitsPerByte = 10;  // start bit, 8 data bits, stop bit
+constexpr int BitsPerByte = 10; // start bit, 8 data bits, stop bit
 
 timespec ToTimespec(Nanos t)
 {
@@ -35,7 +35,9 @@ bool SleepUntil(Nanos deadline, const volatile std::sig_atomic_t& stop)
 }
 
 LineWriter::LineWriter(int fd, int baud, const volatile std::sig_atomic_t& stop)
-    : fd_(fd), byteTime_(baud > 0 ? BitsPerByte * NanosPerSecond / baud : 0), stop_(stop)
+    : fd_(fd)
+    , byteTime_(baud > 0 ? BitsPerByte * NanosPerSecond / baud : 0)
+    , stop_(stop)
 {
 }
 

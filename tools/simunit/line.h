@@ -19,8 +19,8 @@ Nanos MonotonicNow();
 bool SleepUntil(Nanos deadline, const volatile std::sig_atomic_t& stop);
 
 struct Sent {
-    Nanos first = 0;  // the first byte had been written
-    Nanos last = 0;   // the last byte had been written
+    Nanos first = 0; // the first byte had been written
+    Nanos last = 0;  // the last byte had been written
 };
 
 class LineWriter {

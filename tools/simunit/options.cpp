@@ -82,12 +82,9 @@ std::optional<int> ParseCount(const char* text, int min)
 std::vector<option> LongOptions()
 {
     std::vector<option> options = {
-        {"link", required_argument, nullptr, 'l'},
-        {"memory", required_argument, nullptr, 'm'},
-        {"switch-on", required_argument, nullptr, 's'},
-        {"paced", optional_argument, nullptr, 'p'},
-        {"log", required_argument, nullptr, 'L'},
-        {"help", no_argument, nullptr, 'h'},
+        {"link", required_argument, nullptr, 'l'},      {"memory", required_argument, nullptr, 'm'},
+        {"switch-on", required_argument, nullptr, 's'}, {"paced", optional_argument, nullptr, 'p'},
+        {"log", required_argument, nullptr, 'L'},       {"help", no_argument, nullptr, 'h'},
     };
     int value = FaultOptionBase;
     for (const FaultOption& fault : FaultOptions())
@@ -185,8 +182,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             return parsed;
         }
         if (code == '?' || code == ':') {
-            parsed.error = std::string(code == '?' ? "unknown option " : "missing argument to ")
-                           + argv[optind - 1];
+            parsed.error = std::string(code == '?' ? "unknown option " : "missing argument to ") + argv[optind - 1];
             return parsed;
         }
         parsed.error = TakeOption(code, optarg, options);

@@ -11,17 +11,17 @@ inline constexpr int LineBaud = 38400;
 
 struct SimOptions {
     std::string linkPath;
-    std::string memoryFile;   // empty: the memory lives for this run only
-    std::string logTarget;    // empty: no log; "-": standard error
+    std::string memoryFile; // empty: the memory lives for this run only
+    std::string logTarget;  // empty: no log; "-": standard error
     // Connect requests ignored before the unit switches itself on; empty:
     // only SIGUSR1 switches it on.
     std::optional<int> beaconsBeforeOn = 0;
-    int baud = 0;             // 0: replies unpaced
+    int baud = 0; // 0: replies unpaced
     std::vector<Fault> faults;
 };
 
 struct ParsedCommandLine {
-    std::optional<SimOptions> options;  // empty: see help, or error
+    std::optional<SimOptions> options; // empty: see help, or error
     bool help = false;
     std::string error;
 };

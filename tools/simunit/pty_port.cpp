@@ -36,7 +36,7 @@ std::string ReadLink(const std::string& path)
 
 bool IsSymlink(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 

@@ -15,10 +15,11 @@ void Note(Reply& reply, FaultKind kind)
 
 } // namespace
 
-SimulatedUnit::SimulatedUnit(std::optional<int> beaconsBeforeOn, std::vector<Fault> faults,
-                             const UnitMemory& memory)
-    : on_(beaconsBeforeOn == 0), beaconsLeft_(beaconsBeforeOn), faults_(std::move(faults)),
-      memory_(memory)
+SimulatedUnit::SimulatedUnit(std::optional<int> beaconsBeforeOn, std::vector<Fault> faults, const UnitMemory& memory)
+    : on_(beaconsBeforeOn == 0)
+    , beaconsLeft_(beaconsBeforeOn)
+    , faults_(std::move(faults))
+    , memory_(memory)
 {
 }
 
@@ -154,9 +155,8 @@ bool SimulatedUnit::Fires(FaultKind kind, int index)
 // marked as fired.
 const Fault* SimulatedUnit::Due(FaultKind kind, int index)
 {
-    const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
-        return f.kind == kind && f.index == index && !f.fired;
-    });
+    const auto fault = std::find_if(faults_.begin(), faults_.end(),
+                                    [&](const Fault& f) { return f.kind == kind && f.index == index && !f.fired; });
     if (fault == faults_.end())
         return nullptr;
     fault->fired = true;

@@ -17,18 +17,18 @@ using UnitMemory = std::array<std::uint8_t, kv73::TransferEnd>;
 // A reply and how it goes on the line.
 struct Reply {
     kv73::Bytes frame;
-    kv73::Bytes stray;            // sent before the frame
+    kv73::Bytes stray; // sent before the frame
     int delayMs = 0;
-    int splitGapMs = -1;    // 0 or more: the frame goes out in two halves
-    bool dropped = false;   // built, and not sent
-    std::string faults;     // names of the faults worked in, comma separated
+    int splitGapMs = -1;  // 0 or more: the frame goes out in two halves
+    bool dropped = false; // built, and not sent
+    std::string faults;   // names of the faults worked in, comma separated
 };
 
 struct Answer {
     enum class Kind { Ignored, Connect, Request };
     Kind kind = Kind::Ignored;
-    int number = 0;              // of the connect request or request
-    std::optional<Reply> reply;  // empty: the unit stays silent
+    int number = 0;             // of the connect request or request
+    std::optional<Reply> reply; // empty: the unit stays silent
     bool memoryChanged = false;
 };
 
@@ -36,8 +36,7 @@ class SimulatedUnit {
 public:
     // beaconsBeforeOn: connect requests ignored before the unit switches
     // itself on (0: on at once); empty: only SwitchOn() switches it on.
-    SimulatedUnit(std::optional<int> beaconsBeforeOn, std::vector<Fault> faults,
-                  const UnitMemory& memory);
+    SimulatedUnit(std::optional<int> beaconsBeforeOn, std::vector<Fault> faults, const UnitMemory& memory);
 
     // The unit's "on" button.
     void SwitchOn();

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,8 +45,8 @@ bool InstallSignals()
         return false;
     wakeRead = fds[0];
     wakeWrite = fds[1];
-    struct sigaction action{};
-    action.sa_handler = OnSignal;  // without SA_RESTART: poll and sleeps return early
+    struct sigaction action {};
+    action.sa_handler = OnSignal; // without SA_RESTART: poll and sleeps return early
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
         sigaction(signal, &action, nullptr);
@@ -82,8 +82,11 @@ std::string FaultField(const Reply& reply)
 class Simulator {
 public:
     Simulator(const SimOptions& options, SimulatedUnit& unit, PtyPort& port, FrameLog& log)
-        : options_(options), unit_(unit), port_(port), log_(log),
-          line_(port.Master(), options.baud, stopSignal)
+        : options_(options)
+        , unit_(unit)
+        , port_(port)
+        , log_(log)
+        , line_(port.Master(), options.baud, stopSignal)
     {
     }
 
@@ -110,8 +113,7 @@ void Simulator::Run()
 {
     // The client's opening and closing is taken before its bytes, so that
     // what it sends after opening is answered after the old bytes are gone.
-    pollfd fds[] = {
-        {port_.ClientWatch(), POLLIN, 0}, {port_.Master(), POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    pollfd fds[] = {{port_.ClientWatch(), POLLIN, 0}, {port_.Master(), POLLIN, 0}, {wakeRead, POLLIN, 0}};
     auto& [client, master, wake] = fds;
     while (!stopSignal) {
         if (onButton) {
@@ -126,7 +128,7 @@ void Simulator::Run()
             port_.DropUnreadBytes();
         if (master.revents & POLLIN)
             ReadPort();
-        else if (master.revents)  // not expected while the port holds its slave open
+        else if (master.revents) // not expected while the port holds its slave open
             SleepUntil(MonotonicNow() + 50 * NanosPerMilli, stopSignal);
     }
 }
@@ -239,8 +241,7 @@ int RunSimulator(const SimOptions& options)
     std::printf("%s\n", options.linkPath.c_str());
     std::fflush(stdout);
     log.Event(MonotonicNow(), "start",
-              "link=" + options.linkPath + " pty=" + port.SlaveName()
-                  + " baud=" + std::to_string(options.baud));
+              "link=" + options.linkPath + " pty=" + port.SlaveName() + " baud=" + std::to_string(options.baud));
 
     SimulatedUnit unit(options.beaconsBeforeOn, options.faults, memory);
     if (unit.IsOn())
