@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation  # Liberation Sans Narrow, the window's face (fonts-liberation2 lacks it)
   dpkg-dev file desktop-file-utils shared-mime-info
   clang libclang-rt-dev  # the sanitizer build and libFuzzer (sanitize.sh, fuzz.sh)
+  clang-format clang-tidy  # the layout and the naming rule (style.sh)
 )
 
 install_missing_packages() {
