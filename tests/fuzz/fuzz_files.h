@@ -59,11 +59,6 @@ inline void PutFile(const std::filesystem::path& path, std::string_view bytes)
 
 // The rules by which a read gives a value: without the blanks at both ends,
 // then without one pair of matching double or single quotes around it.
-inline bool IsBlank(char c)
-{
-    return kv73::IsBlankByte(c);
-}
-
 inline std::string AsRead(std::string_view value)
 {
     value = kv73::TrimBlanks(value);

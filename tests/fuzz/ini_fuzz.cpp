@@ -14,6 +14,7 @@
 // - the same through EditIniFile and ReadIniString on a file, and through
 //   SaveProfile and ReadProfile: a saved field reads back by the read rules.
 
+#include "blank.h"
 #include "fuzz_files.h"
 #include "fuzz_support.h"
 
@@ -53,15 +54,6 @@ bool SameKey(const Key& a, const Item& b)
     return Lower(a.section) == Lower(b.section) && Lower(a.key) == Lower(b.key);
 }
 
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && fuzz::IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && fuzz::IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // The keys that stand in a document under a header, found by a scan of its
 // lines written here, in the texts of the calls. It need not agree with the
 // document on every odd line: the keys only serve as names to read.
@@ -77,13 +69,13 @@ std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
             end = bytes.size();
         const std::string_view line = std::string_view(bytes).substr(at, end - at);
         at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        const std::string_view left = Trimmed(line);
+        const std::string_view left = TrimBlanks(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
-            section = calls(Trimmed(left.substr(1, left.find(']') - 1)));
+            section = calls(TrimBlanks(left.substr(1, left.find(']') - 1)));
             continue;
         }
         if (const std::size_t equals = line.find('='); section && equals != std::string_view::npos)
-            keys.push_back({*section, calls(Trimmed(line.substr(0, equals)))});
+            keys.push_back({*section, calls(TrimBlanks(line.substr(0, equals)))});
     }
     return keys;
 }
@@ -106,9 +98,9 @@ std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wa
             end = bytes.size();
         const std::string_view line = std::string_view(bytes).substr(at, end - at);
         at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        const std::string_view left = Trimmed(line);
+        const std::string_view left = TrimBlanks(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
-            const std::string name = Lower(calls(Trimmed(left.substr(1, left.find(']') - 1))));
+            const std::string name = Lower(calls(TrimBlanks(left.substr(1, left.find(']') - 1))));
             const bool seen = std::find(sectionsSeen.begin(), sectionsSeen.end(), name) != sectionsSeen.end();
             sectionsSeen.push_back(name);
             inWanted = !seen && name == Lower(wanted.section);
@@ -117,7 +109,7 @@ std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wa
         const std::size_t equals = line.find('=');
         if (!inWanted || equals == std::string_view::npos)
             continue;
-        if (Lower(calls(Trimmed(line.substr(0, equals)))) == Lower(wanted.key))
+        if (Lower(calls(TrimBlanks(line.substr(0, equals)))) == Lower(wanted.key))
             return calls(fuzz::AsRead(line.substr(equals + 1)));
     }
     return std::nullopt;
@@ -127,7 +119,7 @@ bool Refused(const Item& item)
 {
     const auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
     const auto blankAround = [](const std::string& s) {
-        return !s.empty() && (fuzz::IsBlank(s.front()) || fuzz::IsBlank(s.back()));
+        return !s.empty() && (IsBlankByte(s.front()) || IsBlankByte(s.back()));
     };
     const std::string line = item.key + "=" + item.value;
     return hasBreak(item.section) || hasBreak(item.key) || hasBreak(item.value)
