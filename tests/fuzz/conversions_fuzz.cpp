@@ -15,6 +15,7 @@
 //   sequence; a character's byte maps back to that character.
 
 #include "fuzz_support.h"
+#include "raw_form.h"
 
 #include "field_rules.h"
 #include "field_texts.h"
@@ -89,19 +90,6 @@ void CheckNumbers(const std::string& text)
     }
 }
 
-// Fields by control name with no clamp, as a form may hold them before its
-// edits have seen them.
-class RawForm : public FormFields {
-public:
-    std::string Text(std::string_view control) const override
-    {
-        const auto it = texts.find(std::string(control));
-        return it != texts.end() ? it->second : std::string();
-    }
-    void SetText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
-    std::map<std::string, std::string> texts;
-};
-
 std::string ReferenceText(const SettingsImage& image, const MapField& field)
 {
     std::string text;
@@ -147,7 +135,7 @@ void CheckReadBack(const SettingsImage& image)
 
 void CheckFormToImage(fuzz::Input& input)
 {
-    RawForm form;
+    fuzz::RawForm form;
     for (const MapField& field : MemoryMap) {
         if (field.kind == FieldKind::Byte && input.U8() < 0xC0)
             form.SetText(field.control, std::to_string(static_cast<std::int16_t>(input.U16())));

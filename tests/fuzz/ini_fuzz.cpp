@@ -17,6 +17,7 @@
 #include "blank.h"
 #include "fuzz_files.h"
 #include "fuzz_support.h"
+#include "raw_form.h"
 
 #include "ini_document.h"
 #include "ini_file.h"
@@ -204,17 +205,6 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
 
 // A profile saved over the document with one field from the input: every
 // field reads back by the read rules, and the file reads as a document does.
-class Texts : public FormFields {
-public:
-    std::string Text(std::string_view control) const override
-    {
-        const auto it = texts.find(std::string(control));
-        return it != texts.end() ? it->second : std::string();
-    }
-    void SetText(std::string_view control, const std::string& value) override { texts[std::string(control)] = value; }
-    std::map<std::string, std::string> texts;
-};
-
 void CheckProfile(const std::string& original, std::size_t field, const std::string& value)
 {
     const std::filesystem::path path = fuzz::Folder() / "profile.sf";
@@ -232,7 +222,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
         FUZZ_CHECK(before.values[i].present == inMemory[i].present);
     }
 
-    Texts form;
+    fuzz::RawForm form;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         form.SetText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
     fuzz::NoSyncCalls calls;
