@@ -58,6 +58,17 @@ bool SameKey(const Key& a, const Item& b)
 // The keys that stand in a document under a header, found by a scan of its
 // lines written here, in the texts of the calls. It need not agree with the
 // document on every odd line: the keys only serve as names to read.
+// The line that starts at `at`, which moves past its end: CR LF, LF or a lone CR.
+std::string_view NextLine(const std::string& bytes, std::size_t& at)
+{
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string::npos)
+        end = bytes.size();
+    const std::string_view line = std::string_view(bytes).substr(at, end - at);
+    at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return line;
+}
+
 std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
 {
     std::vector<Key> keys;
@@ -65,11 +76,7 @@ std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
     const auto calls = [&](std::string_view name) { return utf8 ? Utf8ToCp1252(name) : std::string(name); };
     std::size_t at = utf8 ? 3 : 0;
     while (at < bytes.size() && keys.size() < 24) {
-        std::size_t end = bytes.find_first_of("\r\n", at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string_view line = std::string_view(bytes).substr(at, end - at);
-        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string_view line = NextLine(bytes, at);
         const std::string_view left = TrimBlanks(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
             section = calls(TrimBlanks(left.substr(1, left.find(']') - 1)));
@@ -94,11 +101,7 @@ std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wa
     bool inWanted = false;
     std::size_t at = utf8 ? 3 : 0;
     while (at < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string_view line = std::string_view(bytes).substr(at, end - at);
-        at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        const std::string_view line = NextLine(bytes, at);
         const std::string_view left = TrimBlanks(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
             const std::string name = Lower(calls(TrimBlanks(left.substr(1, left.find(']') - 1))));
