@@ -6,6 +6,7 @@
 #include "number.h"
 #include "transfer_engine.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,12 +19,18 @@ bool EndsWith(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-std::optional<Bytes> ReadBytes(const std::string& file)
+// The file's bytes when it is an image, by its size; a profile is read once,
+// by ReadProfile, whatever its size.
+std::optional<Bytes> ImageBytes(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    if (EndsWith(file, ".sf") || std::filesystem::file_size(file, error) != static_cast<std::uintmax_t>(TransferEnd))
         return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(file, std::ios::binary);
+    Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() != static_cast<std::size_t>(TransferEnd))
+        return std::nullopt;
+    return bytes;
 }
 
 Source ImageSource(const Bytes& bytes)
@@ -83,11 +90,8 @@ void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFiel
 
 std::optional<Source> ReadSource(const std::string& file, std::string& error)
 {
-    if (!EndsWith(file, ".sf")) {
-        const std::optional<Bytes> bytes = ReadBytes(file);
-        if (bytes && bytes->size() == static_cast<std::size_t>(TransferEnd))
-            return ImageSource(*bytes);
-    }
+    if (const std::optional<Bytes> bytes = ImageBytes(file))
+        return ImageSource(*bytes);
     Source source;
     source.read = ReadProfile(file);
     if (source.read.error) {

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -41,7 +42,7 @@ std::string FileFor(const std::string& file, const std::string& port, bool sever
 {
     if (!severalPorts || file.empty())
         return file;
-    std::string name = port.substr(port.find_first_not_of('/') == std::string::npos ? 0 : port.find_first_not_of('/'));
+    std::string name = port.substr(std::min(port.find_first_not_of('/'), port.size()));
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
             c = '_';
@@ -96,6 +97,7 @@ void RunJobs(std::vector<Unit>& units)
     for (Unit& unit : units)
         jobs.push_back(unit.job.get());
     ProgressBoard board(jobs, ::isatty(STDERR_FILENO) != 0);
+    const auto allFinished = [&] { return std::ranges::all_of(jobs, &UnitJob::Finished); };
     QEventLoop loop;
     InterruptWatch interrupt;
     QObject::connect(&interrupt, &InterruptWatch::Interrupted, &loop, [&] {
@@ -105,13 +107,13 @@ void RunJobs(std::vector<Unit>& units)
     for (UnitJob* job : jobs) {
         QObject::connect(job, &UnitJob::Changed, &loop, [&] { board.Update(); });
         QObject::connect(job, &UnitJob::Ended, &loop, [&] {
-            if (std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->Finished(); }))
+            if (allFinished())
                 loop.quit();
         });
     }
     for (UnitJob* job : jobs)
         job->Start();
-    if (!std::all_of(jobs.begin(), jobs.end(), [](const UnitJob* j) { return j->Finished(); }))
+    if (!allFinished())
         loop.exec();
 }
 
