@@ -5,15 +5,19 @@
 #include "lamp_shape.h"
 #include "memory_map.h"
 #include "my_status_bar.h"
+#include "port_box.h"
 #include "profile.h"
 #include "tool_tip.h"
-#include "ui_frm_mset.h"
+#include "window_builder.h"
+#include "window_layout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -22,8 +26,6 @@ using namespace kv73;
 
 namespace {
 
-constexpr int WindowFontPixels = 11;
-constexpr int InstructionFontPixels = 15;
 // The layout was drawn for "MS Sans Serif", which Linux lacks. In this narrow
 // face every text of the window fits its control at the layout's pixel sizes.
 const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
@@ -39,6 +41,17 @@ QFont PixelFont(int pixels)
     QFont font(WindowFontFamily);
     font.setPixelSize(pixels);
     return font;
+}
+
+void ApplyFontAndColour(QWidget& control, const ControlLayout& row)
+{
+    if (row.font != FontRole::Window)
+        control.setFont(PixelFont(FontOf(row.font).pixels));
+    if (row.colour == TextColour::Red) {
+        QPalette red = control.palette();
+        red.setColor(QPalette::WindowText, QColor::fromRgb(RedRgb));
+        control.setPalette(red);
+    }
 }
 
 std::string FileNameBytes(const QString& path)
@@ -84,9 +97,8 @@ std::optional<QString> ProfileArgument(const QStringList& arguments)
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
     , HostBase(this)
-    , ui_(std::make_unique<Ui::Tfrm_mset>())
+    , ui_(std::make_unique<BuiltWindow>(BuildWindow(*this)))
 {
-    ui_->setupUi(this);
     SetUpWindow();
     InstallInputGuards(*this);
     ConnectHandlers();
@@ -103,21 +115,15 @@ void Tfrm_mset::SetUpWindow()
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    // Fonts are given in pixels here; a .ui file knows only points. Each
-    // control gets its own font, before FormCreate applies the skin: under a
-    // style sheet Qt passes a window's font down to no control, and gives a
-    // control back the font it had when the sheet first polished it.
-    const QFont text = PixelFont(WindowFontPixels);
+    // Each control gets its own font, before FormCreate applies the skin:
+    // under a style sheet Qt passes a window's font down to no control, and
+    // gives a control back the font it had when the sheet first polished it.
+    const QFont text = PixelFont(FontOf(FontRole::Window).pixels);
     setFont(text);
     for (QWidget* control : findChildren<QWidget*>())
         control->setFont(text);
-
-    for (QLabel* line : {ui_->Panel1, ui_->Panel2}) {
-        QPalette red = line->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        line->setPalette(red);
-        line->setFont(PixelFont(InstructionFontPixels));
-    }
+    for (const ControlLayout& row : WindowControls)
+        ApplyFontAndColour(*Control(row.name), row);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     ui_->cbox_com->setFocus();

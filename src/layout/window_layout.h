@@ -57,9 +57,9 @@ struct ControlLayout {
     std::string_view text; // caption, group title, start text, or a port box's items
     FontRole font = FontRole::Window;
     TextColour colour = TextColour::WindowText;
-    int maxLength = 0;    // edits: the most characters typing may enter
+    int maxLength = 0; // edits: the most characters typing may enter
     bool visible = true;
-    int startItem = -1;   // a port box: the item shown at start
+    int startItem = -1; // a port box: the item shown at start
 };
 
 struct WindowSpec {
@@ -75,8 +75,13 @@ inline constexpr std::uint32_t RedRgb = 0xFF0000;
 
 FontSpec FontOf(FontRole role);
 
-// Every control, parents before their children, in the window's tab order.
+// Every control, parents before their children, in the order they are made
+// (which is also the order in which they overlap: later over earlier).
 extern const std::array<ControlLayout, 135> WindowControls;
+
+// The controls that Tab visits, in its order; the window opens with the
+// focus on the first.
+extern const std::array<std::string_view, 59> TabOrder;
 
 // The row of a control, or nullptr.
 const ControlLayout* FindControl(std::string_view name);

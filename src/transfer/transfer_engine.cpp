@@ -35,7 +35,7 @@ int RequestNumber(const FrameRecord& reply)
 
 std::string TooLong(const MapField& field)
 {
-    return "\"" + std::string(field.label) + "\" is too long: at most " + std::to_string(field.width) + " characters";
+    return "\"" + std::string(FieldLabel(field)) + "\" is too long: at most " + std::to_string(field.width) + " characters";
 }
 
 } // namespace

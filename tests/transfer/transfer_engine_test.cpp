@@ -313,7 +313,7 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
         const std::string& detail = b.host.statusDetail;
         EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n') + 1, row.detailLines);
         for (const auto& [control, text] : row.texts)
-            EXPECT_NE(detail.find(std::string(FindField(control)->label)), std::string::npos);
+            EXPECT_NE(detail.find(std::string(FieldLabel(*FindField(control)))), std::string::npos);
         EXPECT_TRUE(b.host.openedNames.empty());
         EXPECT_TRUE(b.host.written.empty());
         EXPECT_FALSE(b.host.Running(Timer::Beacon));
