@@ -130,8 +130,8 @@ private:
     Phase phase_ = Phase::Idle;
     int done_ = 0;
     int beacons_ = 0;
-    std::optional<Request> outstanding_; // the request armed for resend, in this transfer
-    int strayReplies_ = 0;               // since it was last sent
+    std::optional<Request> outstanding_;  // the request armed for resend, in this transfer
+    int strayReplies_ = 0;                // since it was last sent
     std::optional<std::string> portLost_; // the system's words, when the port failed while running
 
     std::deque<std::vector<std::uint8_t>> pendingChunks_;

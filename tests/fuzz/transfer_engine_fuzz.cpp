@@ -111,8 +111,8 @@ private:
     std::deque<Bytes> line_;
 
     Mode mode_ = Mode::None;
-    int successes_ = 0; // success boxes since the last start
-    bool forgeable_ = false; // since the last start
+    int successes_ = 0;                // success boxes since the last start
+    bool forgeable_ = false;           // since the last start
     std::optional<FrameRecord> armed_; // the last request of a kind that is resent
 };
 

@@ -20,9 +20,13 @@ LampColour UnitHost::LampState(Lamp lamp) const
     return lamps_[static_cast<int>(lamp)];
 }
 
-void UnitHost::ShowStatus(const std::string&, const std::string&) {}
+void UnitHost::ShowStatus(const std::string&, const std::string&)
+{
+}
 
-void UnitHost::ShowMessage(const std::string&) {}
+void UnitHost::ShowMessage(const std::string&)
+{
+}
 
 void UnitHost::Report(const TransferReport& report)
 {
