@@ -331,8 +331,8 @@ void TransferEngine::HandleReply(FrameRecord reply)
 
 // A reply with the code of the request's kind (its code plus one) and the
 // request's own address. Any other may be late, stray, or have had its
-// address bits changed on the line and still pass the XOR: steered by, it
-// would skip blocks or store bytes in another block's place.
+// address bits changed on the line and still pass the XOR; a dispatch
+// steered by it would skip blocks or store bytes in another block's place.
 bool TransferEngine::Answers(const FrameRecord& reply) const
 {
     return outstanding_ && reply.command == outstanding_->command + 1 && reply.address == outstanding_->address;

@@ -620,8 +620,9 @@ TEST_F(TransferTest, RepliesNamingAnotherRequestCountAsNotCome)
             const std::string tip = GaveUpTip(end);
             EXPECT_NE(tip.find("4 replies that named another request"), std::string::npos) << tip;
             EXPECT_EQ(tip.find("got no answer"), std::string::npos) << tip;
-            if (!row.download)
+            if (!row.download) {
                 EXPECT_EQ(b.host.form.Text("edt_own"), "+4712345678") << "an upload that failed fills nothing";
+            }
         }
     }
 }
