@@ -1,6 +1,7 @@
 #include "frm_mset.h"
 
 #include "cp1252.h"
+#include "host_texts.h"
 #include "input_guards.h"
 #include "lamp_shape.h"
 #include "memory_map.h"
@@ -32,9 +33,6 @@ const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
-const QString DiscardQuestion = QStringLiteral(
-    "The settings have changes that are not saved or written to the unit. Discard them?");
-const QString DiscardButton = QStringLiteral("Discard");
 
 QFont PixelFont(int pixels)
 {
@@ -57,22 +55,6 @@ void ApplyFontAndColour(QWidget& control, const ControlLayout& row)
 std::string FileNameBytes(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-QString WaitingTip(int waitedMs)
-{
-    return QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(waitedMs / 1000);
-}
-
-QString GaveUpTip(const TransferReport& report)
-{
-    QString tip = QStringLiteral("The unit acknowledged %1 of the %2 requests; request %3 got no answer.")
-                      .arg(report.done)
-                      .arg(report.total)
-                      .arg(report.done + 1);
-    if (report.download)
-        tip += QStringLiteral("\nThe unit may now hold partly written settings: repeat the download.");
-    return tip;
 }
 
 void SetUpBox(QMessageBox& box, const QString& text)
@@ -306,7 +288,7 @@ void Tfrm_mset::Report(const TransferReport& report)
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
-        ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
+        ShowPanelTip(FromCp1252(WaitingTip(report.beacons * timer_tb.interval() / 1000)));
         break;
     case Kind::Progress:
         ui_->MYSbar->ShowProgress(report.done, report.total);
@@ -317,10 +299,11 @@ void Tfrm_mset::Report(const TransferReport& report)
         break;
     case Kind::GaveUp:
         ui_->MYSbar->HideProgress();
-        ShowPanelTip(GaveUpTip(report));
+        ShowPanelTip(FromCp1252(GaveUpTip(report)));
         break;
     case Kind::Stopped:
     case Kind::PortFailed:
+    case Kind::PortLost:
     case Kind::Refused:
         ui_->MYSbar->HideProgress();
         break;
@@ -349,10 +332,10 @@ bool Tfrm_mset::ConfirmDiscard()
     if (!HasUnsavedEdits())
         return true;
     QMessageBox box(this);
-    SetUpBox(box, DiscardQuestion);
+    SetUpBox(box, QString::fromLatin1(DiscardQuestion));
     box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
     // Some platforms call it "Close without Saving", which misleads here.
-    box.button(QMessageBox::Discard)->setText(DiscardButton);
+    box.button(QMessageBox::Discard)->setText(QString::fromLatin1(DiscardButton));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Discard;
