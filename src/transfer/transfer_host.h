@@ -28,7 +28,7 @@ enum class LampColour { Red, Green };
 // texts: a progress indicator, a tooltip, a command line's result.
 struct TransferReport {
     enum class Kind {
-        Refused,    // a download that did not start: a text too long for its field
+        Refused,    // a download that did not start: a text the unit cannot store
         PortFailed, // the port could not be opened
         Connecting, // the beacon calls the unit: once when the port opened, then per tick
         Progress,   // the unit acknowledged one more request
