@@ -16,16 +16,24 @@ std::string Plural(int n, const char* one, const char* many)
 } // namespace
 
 UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
-                 std::optional<int> waitSeconds, QObject* parent)
+                 std::optional<int> waitSeconds, std::optional<int> maxSeconds, QObject* parent)
     : QObject(parent)
     , port_(std::move(port))
     , fields_(fields)
     , steps_(std::move(steps))
     , waitSeconds_(waitSeconds)
+    , maxSeconds_(maxSeconds)
 {
     fields_.SetText(PortControl, port_);
     waitTick_.setInterval(WaitTickMs);
     connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
+    // Precise: a coarse timer may fire a few per cent late.
+    for (QTimer* limit : {&waitOver_, &maxTimeOver_}) {
+        limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&waitOver_, &QTimer::timeout, this, &UnitJob::OnWaitOver);
+    connect(&maxTimeOver_, &QTimer::timeout, this, &UnitJob::OnMaxTimeOver);
     connect(&host_, &UnitHost::Reported, this, &UnitJob::OnReport);
     connect(&host_, &UnitHost::MessageShown, this, &UnitJob::OnMessage);
     connect(&host_, &UnitHost::ClosedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
@@ -34,6 +42,8 @@ UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Directi
 void UnitJob::Start()
 {
     clock_.start();
+    if (maxSeconds_)
+        maxTimeOver_.start(*maxSeconds_ * 1000);
     RunStep();
 }
 
@@ -76,11 +86,14 @@ void UnitJob::OnReport(const TransferReport& report)
             state_.phase = UnitState::Phase::Waiting;
             waited_.start();
             waitTick_.start();
+            if (waitSeconds_)
+                waitOver_.start(*waitSeconds_ * 1000);
         }
         break;
     case Kind::Progress:
         state_.phase = UnitState::Phase::Transferring;
         waitTick_.stop();
+        waitOver_.stop();
         break;
     case Kind::Succeeded:
     case Kind::GaveUp:
@@ -95,13 +108,32 @@ void UnitJob::OnWaitTick()
     if (Finished() || state_.phase != UnitState::Phase::Waiting)
         return;
     state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
-    if (waitSeconds_ && state_.waitedSeconds >= *waitSeconds_) {
-        host_.Engine().btn_stopClick();
-        Finish(ExitStatus::NoAnswer, "The unit did not answer within " + Plural(*waitSeconds_, "second", "seconds")
-                                         + ". Press its \"on\" button a few seconds after starting.");
-        return;
-    }
     emit Changed();
+}
+
+void UnitJob::OnWaitOver()
+{
+    if (Finished() || state_.phase != UnitState::Phase::Waiting)
+        return;
+    host_.Engine().btn_stopClick();
+    Finish(ExitStatus::NoAnswer, "The unit did not answer within " + Plural(*waitSeconds_, "second", "seconds")
+                                     + ". Press its \"on\" button a few seconds after starting.");
+}
+
+void UnitJob::OnMaxTimeOver()
+{
+    if (Finished())
+        return;
+    host_.Engine().btn_stopClick();
+    std::string message = "The transfer did not finish within " + Plural(*maxSeconds_, "second", "seconds")
+                          + " (--max-time) and was stopped";
+    if (state_.phase == UnitState::Phase::Transferring)
+        message += " after " + std::to_string(state_.done) + " of " + std::to_string(state_.total) + " requests";
+    message += ".";
+    std::string detail;
+    if (state_.direction == Direction::Download && state_.phase == UnitState::Phase::Transferring)
+        detail = "The unit may now hold partly written settings: repeat the download.";
+    Finish(ExitStatus::NoAnswer, message, detail);
 }
 
 void UnitJob::OnMessage(const QString& text)
@@ -135,6 +167,8 @@ void UnitJob::OnClosedAfterSuccess()
 void UnitJob::Finish(ExitStatus status, std::string message, std::string detail)
 {
     waitTick_.stop();
+    waitOver_.stop();
+    maxTimeOver_.stop();
     state_.phase = UnitState::Phase::Done;
     result_.status = status;
     result_.message = std::move(message);
