@@ -171,8 +171,30 @@ void Tfrm_mset::OpenStartProfile(const QString& file)
 
 void Tfrm_mset::LoadProfileFile(const QString& file)
 {
-    LoadProfile(FileNameBytes(file), *this);
+    const ProfileRead read = ReadProfile(FileNameBytes(file));
+    LoadProfile(read, *this);
+    // A UTF-8 profile's character with no Windows-1252 byte is shown as the
+    // file holds it, so that a download refuses it instead of writing "?".
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        if (read.values[i].unmappable > 0)
+            SetShownText(ProfileKeys[i].control, QString::fromUtf8(read.values[i].utf8));
+    }
     savedTexts_ = SettingTexts();
+
+    QString message;
+    const QString name = QDir::toNativeSeparators(file);
+    if (read.error)
+        message =
+            tr("Could not read %1: %2; the fields have their defaults.").arg(name, QString::fromLocal8Bit(*read.error));
+    else if (!read.AnyKey())
+        message = tr("%1 holds none of the profile's settings; the fields have their defaults.").arg(name);
+    // A good load clears what an earlier load said there, and nothing else.
+    QLabel* panel = ui_->MYSbar->MessagePanel();
+    if (message.isEmpty() && (loadMessage_.isEmpty() || panel->text() != loadMessage_))
+        return;
+    panel->setText(message);
+    panel->setToolTip({});
+    loadMessage_ = message;
 }
 
 // Made on first use: a file dialog takes longer to build than all the rest of
@@ -223,11 +245,26 @@ std::string Tfrm_mset::Text(std::string_view control) const
 
 void Tfrm_mset::SetText(std::string_view control, const std::string& text)
 {
+    SetShownText(control, FromCp1252(text));
+}
+
+std::optional<char32_t> Tfrm_mset::LostCharacter(std::string_view control) const
+{
     QWidget* widget = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->setText(FromCp1252(text));
+        return ::LostCharacter(edit->text());
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return ::LostCharacter(box->currentText());
+    return std::nullopt;
+}
+
+void Tfrm_mset::SetShownText(std::string_view control, const QString& text)
+{
+    QWidget* widget = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(text);
     else if (auto* box = qobject_cast<QComboBox*>(widget))
-        box->setEditText(FromCp1252(text));
+        box->setEditText(text);
 }
 
 // ---- Indicators ----------------------------------------------------------

@@ -24,6 +24,7 @@ public:
     // FormFields: the 53 edits and cbox_com, by object name.
     std::string Text(std::string_view control) const override;
     void SetText(std::string_view control, const std::string& text) override;
+    std::optional<char32_t> LostCharacter(std::string_view control) const override;
 
     // TransferHost.
     void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
@@ -55,6 +56,7 @@ private:
     void btn_saveClick();
     void btn_readClick();
     void LoadProfileFile(const QString& file);
+    void SetShownText(std::string_view control, const QString& text);
     QFileDialog& ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode);
     // Runs a profile dialog from the file last confirmed in it; the chosen
     // file's path, or empty when the user cancelled.
@@ -74,6 +76,7 @@ private:
     QFileDialog* opend = nullptr;
     QString savedFile_;
     QString openedFile_;
+    QString loadMessage_;       // the panel's text about the last load, if any
     QStringList savedTexts_;    // the setting fields with no unsaved edits
     QStringList downloadTexts_; // the setting fields the running download sends
 };

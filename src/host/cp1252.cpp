@@ -23,3 +23,12 @@ std::string ToCp1252(const QString& text)
         bytes += static_cast<char>(UnicodeToCp1252(c).value_or('?'));
     return bytes;
 }
+
+std::optional<char32_t> LostCharacter(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (!UnicodeToCp1252(c))
+            return c;
+    }
+    return std::nullopt;
+}

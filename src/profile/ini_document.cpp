@@ -305,7 +305,10 @@ std::vector<IniValue> IniDocument::Read(std::span<const IniItem> items) const
     for (std::size_t i = 0; i < items.size(); ++i) {
         IniValue& value = values[i];
         if (const auto& range = found.values[wanted.SlotOfItem(i)]) {
-            value.text = encoding.ToCalls(Unquote(TrimBlanks(ValueText(bytes_, *range))), &value.unmappable);
+            const std::string_view text = Unquote(TrimBlanks(ValueText(bytes_, *range)));
+            value.text = encoding.ToCalls(text, &value.unmappable);
+            if (value.unmappable > 0)
+                value.utf8 = text;
             value.present = true;
         } else {
             value.text = TrimRightBlanks(items[i].text);

@@ -9,7 +9,8 @@
 // its value after it. Lines without "=" are no keys, and ";" or "#" start no
 // comment. Keys above the first header belong to no section.
 //
-// Names compare without their surrounding blanks (space, tab, VT, FF) and
+// A blank is a space, an ASCII control character (tab, VT, FF, NUL, ...) or
+// DEL, as blank.h has it. Names compare without their surrounding blanks and
 // without regard to ASCII letter case. Where a section stands twice, or a key
 // twice within a section, only the first occurrence is read and written.
 //
@@ -35,6 +36,7 @@ struct IniValue {
     std::string text;
     bool present = false; // the document holds the key
     int unmappable = 0;   // characters of a UTF-8 document read as "?"
+    std::string utf8;     // such a value as the document holds it, when unmappable > 0
 };
 
 class IniDocument {

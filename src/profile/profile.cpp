@@ -90,7 +90,24 @@ ProfileRead ReadProfile(const std::string& fileName)
     std::vector<IniValue> values = file.document.Read(items);
     ProfileRead result{std::move(file.error), {}};
     std::ranges::move(values, result.values.begin());
+    result.holdsNul = file.document.Bytes().find('\0') != std::string::npos;
     return result;
+}
+
+bool ProfileRead::AnyKey() const
+{
+    return std::ranges::any_of(values, &ProfileValue::present);
+}
+
+std::optional<std::string> NotAProfile(const ProfileRead& read)
+{
+    if (read.error)
+        return read.error;
+    if (read.holdsNul)
+        return "not a profile: it holds a NUL byte";
+    if (!read.AnyKey())
+        return "not a profile: it holds none of the profile's settings";
+    return std::nullopt;
 }
 
 void LoadProfile(const ProfileRead& read, FormFields& form)

@@ -35,6 +35,10 @@ using ProfileValue = IniValue;
 struct ProfileRead {
     std::optional<std::string> error;                    // why the file could not be read
     std::array<ProfileValue, ProfileKeys.size()> values; // in ProfileKeys order
+    bool holdsNul = false;                               // a NUL byte, which no text file holds
+
+    // Whether the file holds any of the 54 keys.
+    bool AnyKey() const;
 };
 
 // The 54 keys of a file as a load reads them, and what it found. A missing
@@ -42,6 +46,11 @@ struct ProfileRead {
 // reason in plain English ("No such file or directory") and every default;
 // an empty file gives every default and no error.
 ProfileRead ReadProfile(const std::string& fileName);
+
+// Why a file read is taken for no profile: it could not be read, it holds a
+// NUL byte, or it holds none of the 54 keys (an empty file, a picture).
+// Empty for a profile.
+std::optional<std::string> NotAProfile(const ProfileRead& read);
 
 // Sets the 54 controls from ReadProfile's texts in table order; each
 // control's range clamp has run before the next control is set. A file that

@@ -12,6 +12,14 @@ constexpr bool IsBlank(char32_t c)
     return c <= U' ' || c == U'\x7F';
 }
 
+// A control character: a blank other than the space, or a character of the
+// C1 range (U+0080 to U+009F), which Windows-1252 gives its five undefined
+// bytes.
+constexpr bool IsControl(char32_t c)
+{
+    return (IsBlank(c) && c != U' ') || (c >= U'\x80' && c <= U'\x9F');
+}
+
 constexpr bool IsBlankByte(char c)
 {
     return IsBlank(static_cast<unsigned char>(c));

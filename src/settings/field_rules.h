@@ -16,8 +16,24 @@ namespace kv73 {
 // the bound, and the text unchanged otherwise ("00" stays "00", "-1" stays).
 std::string ClampedText(std::string_view text, int bound);
 
-// The text fields whose text is longer than the field (possible only through
-// a profile), in conversion order. A download refuses to start while any is.
-std::vector<const MapField*> TooLongTexts(const FormFields& form);
+// Whether the unit stores the character in a text and gives it back: it has
+// a Windows-1252 byte, that byte is not 0xFF ("ÿ", where the unit's texts
+// end), and it is no control character (see IsControl). "€" (0x80) is one.
+bool IsStorable(char32_t character);
+
+// A text field whose text a download cannot write as it stands: longer than
+// the field (possible only through a profile), which the conversion would
+// leave out, or holding a character the unit cannot store.
+struct RefusedText {
+    enum class Reason { TooLong, Unstorable };
+    const MapField* field;
+    Reason reason;
+    char32_t character = 0; // Unstorable: the first such character
+};
+
+// Every text field a download refuses, once each, in conversion order; a
+// field that is too long is named for its length. A download refuses to
+// start while any is.
+std::vector<RefusedText> RefusedTexts(const FormFields& form);
 
 } // namespace kv73

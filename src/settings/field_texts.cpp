@@ -16,6 +16,19 @@ void FieldTexts::SetText(std::string_view control, const std::string& text)
     const MapField* field = FindField(control);
     const bool clamped = field && field->kind == FieldKind::Byte;
     texts_[std::string(control)] = clamped ? ClampedText(text, field->upperBound) : text;
+    if (const auto it = lost_.find(control); it != lost_.end())
+        lost_.erase(it);
+}
+
+std::optional<char32_t> FieldTexts::LostCharacter(std::string_view control) const
+{
+    const auto it = lost_.find(control);
+    return it != lost_.end() ? std::optional<char32_t>(it->second) : std::nullopt;
+}
+
+void FieldTexts::MarkLost(std::string_view control, char32_t character)
+{
+    lost_[std::string(control)] = character;
 }
 
 } // namespace kv73

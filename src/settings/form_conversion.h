@@ -19,7 +19,7 @@ std::string GetText(const SettingsImage& image, int offset, int width);
 std::uint8_t GetByte(const SettingsImage& image, int offset);
 
 // Writes every field into an image that the caller has cleared. A text longer
-// than its field (see TooLongTexts) is skipped whole and leaves the field as
+// than its field (see RefusedTexts) is skipped whole and leaves the field as
 // it was. A byte
 // field that holds no number ends the conversion there.
 void FormToImage(const FormFields& form, SettingsImage& image);

@@ -3,6 +3,7 @@
 // (Windows-1252); the window converts at its edge.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ class FormFields {
 public:
     virtual ~FormFields() = default;
     virtual std::string Text(std::string_view control) const = 0;
+    // A character with no Windows-1252 byte stands in Text as "?"; this is
+    // the first such character of the control's text, so that a check can
+    // tell it from a "?" and name it. Empty when the text has none.
+    virtual std::optional<char32_t> LostCharacter(std::string_view control) const
+    {
+        (void)control;
+        return std::nullopt;
+    }
     // Runs the edit's change handler (a range clamp) before it returns
     // whenever the text differs from the one it held.
     virtual void SetText(std::string_view control, const std::string& text) = 0;

@@ -109,6 +109,18 @@ std::string Utf8ToCp1252(std::string_view utf8, int* unmappable)
     return bytes;
 }
 
+std::optional<char32_t> FirstUnmappable(std::string_view utf8)
+{
+    while (!utf8.empty()) {
+        const std::optional<char32_t> c = TakeCharacter(utf8);
+        if (!c)
+            return U'\xFFFD';
+        if (!UnicodeToCp1252(*c))
+            return c;
+    }
+    return std::nullopt;
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string utf8;

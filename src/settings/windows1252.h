@@ -19,5 +19,8 @@ std::optional<std::uint8_t> UnicodeToCp1252(char32_t character);
 // "?"; `unmappable` (when given) counts them.
 std::string Utf8ToCp1252(std::string_view utf8, int* unmappable = nullptr);
 std::string Cp1252ToUtf8(std::string_view bytes);
+// The first character that Utf8ToCp1252 gives as "?" (U+FFFD for a byte of a
+// malformed sequence); empty when it keeps every character.
+std::optional<char32_t> FirstUnmappable(std::string_view utf8);
 
 } // namespace kv73

@@ -41,6 +41,15 @@ std::string NoAnswerLine(int waitSeconds)
            + Capitalised(PressOnButton) + " a few seconds after starting.";
 }
 
+std::string MaxTimeLine(int maxSeconds, bool transferring, int done, int total)
+{
+    std::string line = "The transfer did not finish within " + Count(maxSeconds, "second", "seconds")
+                       + " (--max-time) and was stopped";
+    if (transferring)
+        line += " after " + std::to_string(done) + " of " + std::to_string(total) + " requests";
+    return line + ".";
+}
+
 std::string ComErrorTip(const TransferReport& report)
 {
     return report.kind == TransferReport::Kind::PortLost ? Capitalised(PortWentAway(report.reason)) : report.reason;
@@ -60,7 +69,7 @@ std::string GaveUpTip(const TransferReport& report)
     else
         tip += request + " got no answer.";
     if (report.download)
-        tip += "\nThe unit may now hold partly written settings: repeat the download.";
+        tip += std::string("\n") + PartlyWrittenLine;
     return tip;
 }
 

@@ -20,6 +20,12 @@ std::string WaitingLine(int waitedSeconds);
 // A wait for the beacon's answer that ran out.
 std::string NoAnswerLine(int waitSeconds);
 
+// A transfer that ran out of the time a script gave it ("--max-time") and
+// was stopped, `done` of `total` requests into it when `transferring`.
+std::string MaxTimeLine(int maxSeconds, bool transferring, int done, int total);
+// After a download that ended part-way.
+inline constexpr const char* PartlyWrittenLine = "The unit may now hold partly written settings: repeat the download.";
+
 // Beside "Com Is Error" (PortFailed, PortLost): why the port is not open.
 std::string ComErrorTip(const TransferReport& report);
 // Beside "Command Over Time" (GaveUp): what the unit acknowledged and why

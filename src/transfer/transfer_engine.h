@@ -37,9 +37,9 @@ inline constexpr int BlocksPerPage = PageSize / BlockSize;
 inline constexpr int DownloadRequests = PageCount * (1 + BlocksPerPage); // 35
 inline constexpr int UploadRequests = TransferEnd / BlockSize;           // 28
 
-// Why a download must not start: a text longer than its field, which the
-// conversion would leave out. `line` names the first such field by its label
-// and says how many more there are; `detail` lists them all, one a line.
+// Why a download must not start: a text the unit cannot store as it stands
+// (see RefusedTexts). `line` names the first such field by its label and says
+// how many more there are; `detail` lists them all, one a line.
 struct Refusal {
     std::string line;
     std::string detail;

@@ -28,7 +28,7 @@ enum class LampColour { Red, Green };
 // texts: a progress indicator, a tooltip, a command line's result.
 struct TransferReport {
     enum class Kind {
-        Refused,    // a download that did not start: `reason` and `detail` say why
+        Refused,    // a download that did not start (a text the unit cannot store): `reason` and `detail` say why
         PortFailed, // the port could not be opened: `reason` holds the system's words
         PortLost,   // the port failed while the beacon called: the beacon has stopped
         Connecting, // the beacon calls the unit: once when the port opened, then per tick

@@ -179,6 +179,65 @@ TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
         EXPECT_EQ(Choose(button, {}).preselected, QStringList{Path("mor.sf")}) << button;
 }
 
+// The specified load goes on (the fields take their defaults), and the
+// message panel says why in one line.
+TEST_F(ProfileButtonsTest, ALoadThatFindsNoSettingsSaysSoInThePanel)
+{
+    QFile empty(Path("empty.sf"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QFile good(Path("good.sf"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("[TEL]\r\nown=+4790000001\r\n");
+    good.close();
+    const struct {
+        const char* name;
+        QString file;
+        QStringList says; // empty: the panel is clear
+    } cases[] = {
+        {"missing at start", Path("missing.sf"), {"Could not read", "missing.sf", "No such file or directory"}},
+        {"a folder at start", dir_.path(), {"Could not read", "Is a directory"}},
+        {"empty at start", Path("empty.sf"), {"empty.sf", "holds none of the profile's settings"}},
+        {"a profile after them", Path("good.sf"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->SetText("edt_own", "123");
+        window_->OpenStartProfile(c.file);
+        const QString panel = MessagePanel()->text();
+        EXPECT_EQ(panel.isEmpty(), c.says.isEmpty()) << panel.toStdString();
+        EXPECT_FALSE(panel.contains(u'\n'));
+        for (const QString& part : c.says)
+            EXPECT_TRUE(panel.contains(part)) << panel.toStdString();
+        EXPECT_EQ(Edit("edt_own")->text(), c.says.isEmpty() ? QStringLiteral("+4790000001") : QString());
+        EXPECT_EQ(Edit("edt_mm")->text(), QStringLiteral("9517"));
+    }
+}
+
+// "中" has no Windows-1252 byte: the download refuses it rather than write
+// "?", whether it was pasted or loaded from a UTF-8 profile.
+TEST_F(ProfileButtonsTest, ACharacterWithNoByteIsRefusedNotWrittenAsAQuestionMark)
+{
+    QFile utf8(Path("utf8.sf"));
+    ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
+    utf8.write("\xEF\xBB\xBF[JFQ]\r\nm1=Hjelp \xE4\xB8\xAD\r\n");
+    utf8.close();
+    const QString chinese = QStringLiteral("Hjelp ") + QChar(0x4E2D);
+    for (const bool pasted : {true, false}) {
+        SCOPED_TRACE(pasted ? "pasted" : "loaded");
+        if (pasted)
+            Edit("edt_m1")->setText(chinese);
+        else
+            Choose("btn_read", utf8.fileName());
+        EXPECT_EQ(Edit("edt_m1")->text(), chinese);
+        Find<QPushButton>("btn_down")->click();
+        EXPECT_EQ(MessagePanel()->text(),
+                  QStringLiteral("\"1.Alarmknapp\" holds U+4E2D, a character with no Windows-1252 byte."));
+        EXPECT_EQ(Lamp("s_com")->Colour(), LampColour::Red) << "no port is opened";
+        EXPECT_FALSE(Timer("timer_tb")->isActive());
+    }
+}
+
 TEST(ProfileArgument, IsTheFirstArgumentThatIsNoOption)
 {
     struct Case {

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
                       FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
                       FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of the 35 requests"},
-                      FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"}),
+                      FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"},
+                      FaultCase{"MaxTimeRunsOut",
+                                {"--stop-after=3"},
+                                {"--max-time", "2"},
+                                4,
+                                "did not finish within 2 seconds (--max-time)"}),
     FaultName);
 
 TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)
@@ -345,10 +351,11 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
          {"refused: \"Alarm oppringnings nr. 3\" is too long: at most 20 characters"}},
         {"check utf-8",
          {"check", "$A"},
-         "\xEF\xBB\xBF[OTH]\r\nr1=SOS \xCE\xA9 hjelp\r\n",
+         "\xEF\xBB\xBF[COM]\r\nComName=com\xCE\xA9\r\n[OTH]\r\nr1=SOS \xCE\xA9 hjelp\r\n",
          "",
-         0,
-         {"\"Stor SOS alarmknapp tekst\": 1 character(s) with no Windows-1252 byte"}},
+         6,
+         {"refused: \"Stor SOS alarmknapp tekst\" holds U+03A9, a character with no Windows-1252 byte.",
+          "\"Com Port\": 1 character(s) with no Windows-1252 byte"}},
         {"show a file that is not there", {"show", "$B"}, "", "", 2, {"No such file"}},
     };
     for (const FileCase& c : cases) {
@@ -368,6 +375,103 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out << run.err;
         for (const char* part : c.says)
             EXPECT_TRUE(Holds(run.out + run.err, part)) << part << "\n" << run.out << run.err;
+    }
+}
+
+// What a file is, by its size and content, for every command that reads
+// one. A refusal comes before any port is opened: the port named does not
+// exist, so a download that got as far as opening it would end in status 3.
+TEST_F(CtlTest, AFileThatIsNotAProfileIsRefusedBeforeAnyPortIsOpened)
+{
+    const Bytes memory = Transferred(ImageOf(changed_));
+    const std::string image(memory.begin(), memory.end());
+    std::string random(1000, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& c : random) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state >> 24);
+    }
+    // download, verify, check, show, diff (of the file with itself)
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::array<int, 5> exitStatus;
+    };
+    const Row rows[] = {
+        {"random bytes", random, {2, 2, 2, 2, 2}},
+        {"png header", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {2, 2, 2, 2, 2}},
+        {"empty", "", {2, 2, 2, 2, 2}},
+        {"profile in lower case", "[tel]\r\nown=+4790000001\r\n[sys]\r\nmm=2468\r\n", {3, 3, 0, 0, 0}},
+        {"image of 3583 bytes", image.substr(0, TransferEnd - 1), {2, 2, 2, 2, 2}},
+        {"image of 3584 bytes", image, {2, 2, 2, 0, 0}},
+        {"image of 3585 bytes", image + '\xFF', {2, 2, 2, 2, 2}},
+    };
+    const std::string port = folder_.File("no-port");
+    for (const Row& row : rows) {
+        const std::string file = folder_.File("file");
+        PutText(file, row.bytes);
+        const std::vector<std::string> commands[] = {
+            {"download", "--port", port, file},
+            {"verify", "--port", port, file},
+            {"check", file},
+            {"show", file},
+            {"diff", file, file},
+        };
+        for (std::size_t i = 0; i < std::size(commands); ++i) {
+            SCOPED_TRACE(std::string(row.name) + ", " + commands[i].front());
+            const ProgramResult run = Kv73ctl(commands[i]);
+            EXPECT_EQ(run.exitStatus, row.exitStatus[i]) << run.out << run.err;
+            if (run.exitStatus == 2) {
+                EXPECT_TRUE(Holds(run.err, "not a profile")) << run.err;
+            }
+            if (commands[i].front() == "show" && run.exitStatus == 0) {
+                EXPECT_TRUE(Holds(run.out, row.bytes.size() == image.size() ? "+4790000001" : "2468")) << run.out;
+            }
+        }
+    }
+}
+
+// Texts of a profile's SMS field; a download and check refuse exactly those
+// the unit cannot store. A download that is not refused goes on to open the
+// port, which does not exist (status 3).
+TEST_F(CtlTest, DownloadAndCheckRefuseExactlyTheTextsTheUnitCannotStore)
+{
+    struct Row {
+        const char* name;
+        std::string file;
+        bool refused;
+        const char* says;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const Row rows[] = {
+        {"chinese", mark + "[JFQ]\r\nm1=Hjelp \xE4\xB8\xAD\r\n", true, "holds U+4E2D"},
+        {"euro sign", "[JFQ]\r\nm1=Pris 5 \x80\r\n", false, ""},
+        {"end-of-text byte", "[JFQ]\r\nm1=Kj\xF8p \xFF her\r\n", true, "(U+00FF), where the unit ends a text"},
+        {"NUL", std::string("[JFQ]\r\nm1=Hj\0lp knapp 1\r\n", 25), true, "not a profile: it holds a NUL byte"},
+        {"tab", "[JFQ]\r\nm1=Hjelp\tknapp 1\r\n", true, "holds the control character U+0009"},
+        {"norwegian",
+         "[JFQ]\r\nm1=Bl\xE5"
+         "b\xE6r og r\xF8mme\r\n",
+         false, ""},
+        {"norwegian in utf-8",
+         mark
+             + "[JFQ]\r\nm1=Bl\xC3\xA5"
+               "b\xC3\xA6r\r\n",
+         false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = folder_.File("texts.sf");
+        PutText(file, row.file);
+        const bool notAProfile = Holds(row.says, "not a profile");
+        const ProgramResult check = Kv73ctl({"check", file});
+        EXPECT_EQ(check.exitStatus, notAProfile ? 2 : row.refused ? 6 : 0) << check.out << check.err;
+        const ProgramResult download = Kv73ctl({"download", "--port", folder_.File("no-port"), file});
+        EXPECT_EQ(download.exitStatus, notAProfile ? 2 : row.refused ? 6 : 3) << download.out << download.err;
+        for (const ProgramResult* run : {&check, &download})
+            EXPECT_TRUE(Holds(run->out + run->err, row.says)) << run->out << run->err;
     }
 }
 

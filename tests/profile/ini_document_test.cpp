@@ -64,14 +64,17 @@ TEST(IniDocument, MarkedDocumentReadsAsWindows1252AndCountsWhatHasNoByte)
 {
     const std::string mark = "\xEF\xBB\xBF";
     const MarkedRead cases[] = {
-        {mark + "[A]\r\nk=\"S\xC3\xB8r \xE2\x82\xAC\"\r\n", "A", "k", {"S\xF8r \x80", true, 0}},
-        {mark + "[A]\r\nk= \xE2\x98\x8E x \xF0\x9F\x94\x94\r\n", "A", "k", {"? x ?", true, 2}},
-        {mark + "[A]\r\nk=\xC3(\xFF\r\n", "A", "k", {"?(?", true, 2}},
-        {mark + "[\xC3\x86]\r\n\xE2\x82\xAC=1\r\n", "\xC6", "\x80", {"1", true, 0}},
-        {mark + "[\xC3\x86]\r\nk=1\r\n", "\xC3\x86", "k", {"-", false, 0}},
-        {mark, "A", "k", {"-", false, 0}},
-        {"[A]\r\nk=\xE2\x98\x8E\r\n", "A", "k", {"\xE2\x98\x8E", true, 0}},
-        {"\xEF\xBB[A]\r\nk=1\r\n", "A", "k", {"-", false, 0}},
+        {mark + "[A]\r\nk=\"S\xC3\xB8r \xE2\x82\xAC\"\r\n", "A", "k", {"S\xF8r \x80", true, 0, {}}},
+        {mark + "[A]\r\nk= \xE2\x98\x8E x \xF0\x9F\x94\x94\r\n",
+         "A",
+         "k",
+         {"? x ?", true, 2, "\xE2\x98\x8E x \xF0\x9F\x94\x94"}},
+        {mark + "[A]\r\nk=\xC3(\xFF\r\n", "A", "k", {"?(?", true, 2, "\xC3(\xFF"}},
+        {mark + "[\xC3\x86]\r\n\xE2\x82\xAC=1\r\n", "\xC6", "\x80", {"1", true, 0, {}}},
+        {mark + "[\xC3\x86]\r\nk=1\r\n", "\xC3\x86", "k", {"-", false, 0, {}}},
+        {mark, "A", "k", {"-", false, 0, {}}},
+        {"[A]\r\nk=\xE2\x98\x8E\r\n", "A", "k", {"\xE2\x98\x8E", true, 0, {}}},
+        {"\xEF\xBB[A]\r\nk=1\r\n", "A", "k", {"-", false, 0, {}}},
     };
     for (const MarkedRead& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.document));
@@ -80,6 +83,7 @@ TEST(IniDocument, MarkedDocumentReadsAsWindows1252AndCountsWhatHasNoByte)
         EXPECT_EQ(value.text, c.expected.text);
         EXPECT_EQ(value.present, c.expected.present);
         EXPECT_EQ(value.unmappable, c.expected.unmappable);
+        EXPECT_EQ(value.utf8, c.expected.utf8) << "the value as the document holds it, when it lost characters";
     }
 }
 

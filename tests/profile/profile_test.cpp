@@ -228,18 +228,18 @@ TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
     EXPECT_EQ(read.error, std::nullopt);
 
     const std::map<std::string_view, ProfileValue> inFile = {
-        {"cbox_com", {"com2", true, 0}},
-        {"edt_own", {"+47 ?", true, 1}},
-        {"edt_wdt2", {"\xC6 \xF8 \xE5 \x80", true, 0}},
-        {"edt_mm", {"", true, 0}},
-        {"edt_gkh1", {"Kl. ??", true, 2}},
+        {"cbox_com", {"com2", true, 0, {}}},
+        {"edt_own", {"+47 ?", true, 1, {}}},
+        {"edt_wdt2", {"\xC6 \xF8 \xE5 \x80", true, 0, {}}},
+        {"edt_mm", {"", true, 0, {}}},
+        {"edt_gkh1", {"Kl. ??", true, 2, {}}},
     };
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         const ProfileKey& row = ProfileKeys[i];
         SCOPED_TRACE(row.control);
         const auto it = inFile.find(row.control);
         const ProfileValue expected = it != inFile.end() ? it->second
-                                                         : ProfileValue{std::string(row.defaultValue), false, 0};
+                                                         : ProfileValue{std::string(row.defaultValue), false, 0, {}};
         EXPECT_EQ(read.values[i].text, expected.text);
         EXPECT_EQ(read.values[i].present, expected.present);
         EXPECT_EQ(read.values[i].unmappable, expected.unmappable);
@@ -272,6 +272,31 @@ TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
             EXPECT_FALSE(read.values[i].present);
         }
     }
+}
+
+TEST_F(Profile, AFileWithNoKeyOrANulByteIsNoProfile)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> notAProfile;
+    } cases[] = {
+        {"empty", "", "not a profile: it holds none of the profile's settings"},
+        {"text without keys",
+         "Handleliste\r\nmelk=2\r\n[Mat]\r\nbr\xF8"
+         "d=1\r\n",
+         "not a profile: it holds none of the profile's settings"},
+        {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "not a profile: it holds a NUL byte"},
+        {"key after a NUL", std::string("[SYS]\r\nmm=12\0\r\n", 15), "not a profile: it holds a NUL byte"},
+        {"one key, names in lower case", "[sys]\r\nMM=1234\r\n", std::nullopt},
+        {"one key of the port", "[com]\r\ncomname=com2\r\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(Path("file.sf"), c.bytes);
+        EXPECT_EQ(NotAProfile(ReadProfile(Path("file.sf"))), c.notAProfile);
+    }
+    EXPECT_EQ(NotAProfile(ReadProfile(Path("missing.sf"))), "No such file or directory");
 }
 
 TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)

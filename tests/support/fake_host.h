@@ -19,6 +19,10 @@ class FakeHost : public kv73::TransferHost {
 public:
     std::string Text(std::string_view control) const override { return form.Text(control); }
     void SetText(std::string_view control, const std::string& text) override { form.SetText(control, text); }
+    std::optional<char32_t> LostCharacter(std::string_view control) const override
+    {
+        return form.LostCharacter(control);
+    }
 
     bool OpenComm(const std::string& name, std::string& reason) override
     {

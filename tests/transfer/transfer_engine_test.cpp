@@ -325,13 +325,14 @@ TEST_F(TransferTest, PortThatCannotBeOpened)
     EXPECT_TRUE(host.written.empty());
 }
 
-TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSent)
+TEST_F(TransferTest, ATextTheUnitCannotStoreRefusesTheDownloadBeforeAnythingIsSent)
 {
     struct Row {
         const char* name;
         std::vector<std::pair<const char*, std::string>> texts;
         const char* line;
         int detailLines;
+        char32_t lost = 0; // marked lost in the first text
     };
     const Row rows[] = {
         {"phone 21",
@@ -344,12 +345,28 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
          {{"edt_mm", "95170"}, {"edt_key1", std::string(25, '1')}},
          "\"Mest brukte tel. nr. Knapp 1\" is too long: at most 20 characters; 1 more field is too long.",
          2},
+        {"pasted chinese",
+         {{"edt_m1", "Hjelp ?"}},
+         "\"1.Alarmknapp\" holds U+4E2D, a character with no Windows-1252 byte.",
+         1,
+         U'\x4E2D'},
+        {"end-of-text byte",
+         {{"edt_m1", "Kj\xF8p \xFF her"}},
+         "\"1.Alarmknapp\" holds \"\xFF\" (U+00FF), where the unit ends a text.",
+         1},
+        {"NUL and a text too long",
+         {{"edt_m1", std::string("Hj\0lp", 5)}, {"edt_key1", std::string(25, '1')}},
+         "\"Mest brukte tel. nr. Knapp 1\" is too long: at most 20 characters; 1 more field is refused.",
+         2},
+        {"tab", {{"edt_m1", "Hjelp\tknapp"}}, "\"1.Alarmknapp\" holds the control character U+0009.", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TransferBench b;
         for (const auto& [control, text] : row.texts)
             b.host.form.SetRaw(control, text);
+        if (row.lost)
+            b.host.form.MarkLost(row.texts.front().first, row.lost);
         b.engine.btn_downClick();
         EXPECT_EQ(b.host.status, row.line);
         const std::string& detail = b.host.statusDetail;

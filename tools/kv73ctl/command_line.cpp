@@ -16,6 +16,7 @@ enum Option : unsigned {
     Verify = 8,
     Wait = 16,
     Json = 32,
+    MaxTime = 64,
 };
 
 struct OptionSpec {
@@ -25,7 +26,7 @@ struct OptionSpec {
     const char* help;
 };
 
-const std::array<OptionSpec, 6> Options = {{
+const std::array<OptionSpec, 7> Options = {{
     {Port,
      {"p", "port"},
      "PORT",
@@ -38,6 +39,11 @@ const std::array<OptionSpec, 6> Options = {{
      {"wait"},
      "SECONDS",
      "give up when the unit has not answered within SECONDS\n      (default: wait until interrupted)"},
+    {MaxTime,
+     {"max-time"},
+     "SECONDS",
+     "stop a unit's transfer, as \"Stopp\" does, when it has not finished\n"
+     "      within SECONDS of its start (default: no limit)"},
     {Json, {"json"}, nullptr, "print the result as JSON on standard output"},
 }};
 
@@ -50,23 +56,28 @@ struct CommandSpec {
 };
 
 const std::array<CommandSpec, 6> Commands = {{
-    {"download", "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--json] PROFILE.sf",
+    {"download",
+     "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--max-time SECONDS] [--json]\n"
+     "         PROFILE.sf",
      "Writes the profile into the unit, as \"Laste inn profil\" and then\n"
      "\"Lagre innstillinger\" in the window would.",
-     Port | Verify | Wait | Json, 1},
-    {"upload", "--port PORT [--port PORT]... [-o OUT.sf] [--image OUT.bin] [--wait SECONDS] [--json]",
+     Port | Verify | Wait | MaxTime | Json, 1},
+    {"upload",
+     "--port PORT [--port PORT]... [-o OUT.sf] [--image OUT.bin] [--wait SECONDS]\n"
+     "         [--max-time SECONDS] [--json]",
      "Reads the unit and saves what it holds, as \"Lese Innstillinger\" and then\n"
      "\"Lagre profil\" in the window would. With several ports, each file name gets\n"
      "the port's name before its extension: OUT-ttyUSB0.sf, OUT-dev_ttyUSB1.sf.",
-     Port | Output | Image | Wait | Json, 0},
-    {"verify", "--port PORT [--port PORT]... [--wait SECONDS] [--json] PROFILE.sf",
-     "Reads the unit and lists every setting whose value differs from the profile.", Port | Wait | Json, 1},
+     Port | Output | Image | Wait | MaxTime | Json, 0},
+    {"verify", "--port PORT [--port PORT]... [--wait SECONDS] [--max-time SECONDS] [--json] PROFILE.sf",
+     "Reads the unit and lists every setting whose value differs from the profile.", Port | Wait | MaxTime | Json, 1},
     {"show", "[--json] FILE", "Lists the settings of a profile or of a 3584-byte memory image.", Json, 1},
     {"diff", "[--json] FILE FILE", "Lists the settings that differ between two profiles or images.", Json, 2},
     {"check", "[--json] PROFILE.sf",
-     "Lists what a download of the profile would refuse or change: texts too long\n"
-     "for their field, values the range clamps change, characters with no\n"
-     "Windows-1252 byte, and keys the file lacks.",
+     "Lists what a download of the profile would refuse or change: texts the unit\n"
+     "cannot store (too long for their field, or holding a control character, the\n"
+     "byte 0xFF or a character with no Windows-1252 byte), values the range clamps\n"
+     "change, and keys the file lacks.",
      Json, 1},
 }};
 
@@ -154,6 +165,8 @@ std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parse
         return "upload needs -o FILE or --image FILE";
     if (parser.isSet(QStringLiteral("wait")) && !line.waitSeconds)
         return "--wait takes a whole number of seconds above 0";
+    if (parser.isSet(QStringLiteral("max-time")) && !line.maxSeconds)
+        return "--max-time takes a whole number of seconds above 0";
     return {};
 }
 
@@ -199,6 +212,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     line.verify = parser.isSet(QStringLiteral("verify"));
     line.json = parser.isSet(QStringLiteral("json"));
     line.waitSeconds = PositiveNumber(parser.value(QStringLiteral("wait")));
+    line.maxSeconds = PositiveNumber(parser.value(QStringLiteral("max-time")));
     parsed.error = CheckedLine(*spec, parser, line);
     if (parsed.error.empty())
         parsed.line = std::move(line);

@@ -16,6 +16,7 @@ struct CommandLine {
     bool verify = false;            // download --verify
     bool json = false;
     std::optional<int> waitSeconds; // --wait
+    std::optional<int> maxSeconds;  // --max-time
 };
 
 struct ParsedCommandLine {

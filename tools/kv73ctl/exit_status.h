@@ -9,7 +9,7 @@ enum class ExitStatus {
     PortError = 3,     // the port cannot be opened
     NoAnswer = 4,      // the unit did not answer in time
     Differences = 5,   // verify found fields that differ
-    Refused = 6,       // a text too long for its field
+    Refused = 6,       // a text the unit cannot store
     Interrupted = 130, // Ctrl+C
 };
 

@@ -5,6 +5,7 @@
 #include "memory_map.h"
 #include "number.h"
 #include "transfer_engine.h"
+#include "windows1252.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,17 +15,12 @@ using namespace kv73;
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The file's bytes when it is an image, by its size; a profile is read once,
 // by ReadProfile, whatever its size.
 std::optional<Bytes> ImageBytes(const std::string& file)
 {
     std::error_code error;
-    if (EndsWith(file, ".sf") || std::filesystem::file_size(file, error) != static_cast<std::uintmax_t>(TransferEnd))
+    if (std::filesystem::file_size(file, error) != static_cast<std::uintmax_t>(TransferEnd))
         return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     Bytes bytes(std::istreambuf_iterator<char>(in), {});
@@ -69,11 +65,12 @@ void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFiel
                             label + ": not in the file; the default " + Quoted(key.defaultValue) + " is used."});
         return;
     }
-    if (value.unmappable > 0) {
+    const MapField* field = FindField(key.control);
+    // A text's lost character is a refusal, listed with the others.
+    if (value.unmappable > 0 && (!field || field->kind != FieldKind::Text)) {
         findings.push_back({Finding::Kind::Changed, label + ": " + std::to_string(value.unmappable)
                                                         + " character(s) with no Windows-1252 byte become \"?\"."});
     }
-    const MapField* field = FindField(key.control);
     if (!field || field->kind != FieldKind::Byte)
         return;
     const std::string text = loaded.Text(key.control);
@@ -94,11 +91,15 @@ std::optional<Source> ReadSource(const std::string& file, std::string& error)
         return ImageSource(*bytes);
     Source source;
     source.read = ReadProfile(file);
-    if (source.read.error) {
-        error = *source.read.error;
+    if (const std::optional<std::string> reason = NotAProfile(source.read)) {
+        error = *reason;
         return std::nullopt;
     }
     LoadProfile(source.read, source.fields);
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        if (const std::optional<char32_t> lost = FirstUnmappable(source.read.values[i].utf8))
+            source.fields.MarkLost(ProfileKeys[i].control, *lost);
+    }
     return source;
 }
 

@@ -28,9 +28,10 @@ struct Source {
     kv73::SettingsImage image; // an image's bytes, 0xFF past them
 };
 
-// A file of exactly TransferEnd bytes whose name does not end in ".sf" is an
-// image; any other file a profile. Empty when it cannot be read, with the
-// reason in `error`.
+// A file of exactly TransferEnd bytes is an image; any other file a profile,
+// unless NotAProfile says otherwise. Empty when it cannot be read or is
+// neither, with the reason in `error`. A profile's texts that lost a
+// character on their way to bytes are marked (FieldTexts::MarkLost).
 std::optional<Source> ReadSource(const std::string& file, std::string& error);
 
 // The port name (a profile's only), then the 53 settings in memory-map order.
@@ -50,8 +51,9 @@ struct Difference {
 std::vector<Difference> Differences(const std::vector<Setting>& a, const std::vector<Setting>& b);
 
 // What a download of a profile would refuse or change, one sentence each:
-// texts too long for their field, values that the range clamps or the
-// byte's width change, characters with no Windows-1252 byte, missing keys.
+// texts the unit cannot store (RefusedTexts), values that the range clamps
+// or the byte's width change, a port name's characters with no Windows-1252
+// byte, missing keys.
 struct Finding {
     enum class Kind { Refused, Changed, Missing };
     Kind kind;

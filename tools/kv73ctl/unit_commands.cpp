@@ -190,7 +190,8 @@ ExitStatus RunUnits(const CommandLine& line)
 
     std::vector<Unit> units;
     for (const std::string& port : line.ports)
-        units.push_back({std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds), {}, {}, {}});
+        units.push_back(
+            {std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds), {}, {}, {}});
     RunJobs(units);
     for (Unit& unit : units)
         Complete(line, profile, unit, units.size() > 1);

@@ -21,6 +21,10 @@ public:
 
     std::string Text(std::string_view control) const override { return fields_.Text(control); }
     void SetText(std::string_view control, const std::string& text) override { fields_.SetText(control, text); }
+    std::optional<char32_t> LostCharacter(std::string_view control) const override
+    {
+        return fields_.LostCharacter(control);
+    }
 
     void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
     kv73::LampColour LampState(kv73::Lamp lamp) const override;

@@ -12,16 +12,24 @@ constexpr int WaitTickMs = 1000;
 } // namespace
 
 UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
-                 std::optional<int> waitSeconds, QObject* parent)
+                 std::optional<int> waitSeconds, std::optional<int> maxSeconds, QObject* parent)
     : QObject(parent)
     , port_(std::move(port))
     , fields_(fields)
     , steps_(std::move(steps))
     , waitSeconds_(waitSeconds)
+    , maxSeconds_(maxSeconds)
 {
     fields_.SetText(PortControl, port_);
     waitTick_.setInterval(WaitTickMs);
     connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
+    // Precise: a coarse timer may fire a few per cent late.
+    for (QTimer* limit : {&waitOver_, &maxTimeOver_}) {
+        limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&waitOver_, &QTimer::timeout, this, &UnitJob::OnWaitOver);
+    connect(&maxTimeOver_, &QTimer::timeout, this, &UnitJob::OnMaxTimeOver);
     connect(&host_, &UnitHost::Reported, this, &UnitJob::OnReport);
     connect(&host_, &UnitHost::ClosedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
 }
@@ -29,6 +37,8 @@ UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Directi
 void UnitJob::Start()
 {
     clock_.start();
+    if (maxSeconds_)
+        maxTimeOver_.start(*maxSeconds_ * 1000);
     RunStep();
 }
 
@@ -75,11 +85,14 @@ void UnitJob::OnReport(const TransferReport& report)
             state_.phase = UnitState::Phase::Waiting;
             waited_.start();
             waitTick_.start();
+            if (waitSeconds_)
+                waitOver_.start(*waitSeconds_ * 1000);
         }
         break;
     case Kind::Progress:
         state_.phase = UnitState::Phase::Transferring;
         waitTick_.stop();
+        waitOver_.stop();
         break;
     case Kind::Succeeded:
     case Kind::Stopped:
@@ -93,12 +106,28 @@ void UnitJob::OnWaitTick()
     if (Finished() || state_.phase != UnitState::Phase::Waiting)
         return;
     state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
-    if (waitSeconds_ && state_.waitedSeconds >= *waitSeconds_) {
-        host_.Engine().btn_stopClick();
-        Finish(ExitStatus::NoAnswer, NoAnswerLine(*waitSeconds_));
-        return;
-    }
     emit Changed();
+}
+
+void UnitJob::OnWaitOver()
+{
+    if (Finished() || state_.phase != UnitState::Phase::Waiting)
+        return;
+    host_.Engine().btn_stopClick();
+    Finish(ExitStatus::NoAnswer, NoAnswerLine(*waitSeconds_));
+}
+
+void UnitJob::OnMaxTimeOver()
+{
+    if (Finished())
+        return;
+    host_.Engine().btn_stopClick();
+    const bool transferring = state_.phase == UnitState::Phase::Transferring;
+    const std::string message = MaxTimeLine(*maxSeconds_, transferring, state_.done, state_.total);
+    std::string detail;
+    if (state_.direction == Direction::Download && transferring)
+        detail = PartlyWrittenLine;
+    Finish(ExitStatus::NoAnswer, message, detail);
 }
 
 // The success box came and went; the port is closed now.
@@ -121,6 +150,8 @@ void UnitJob::OnClosedAfterSuccess()
 void UnitJob::Finish(ExitStatus status, std::string message, std::string detail)
 {
     waitTick_.stop();
+    waitOver_.stop();
+    maxTimeOver_.stop();
     state_.phase = UnitState::Phase::Done;
     result_.status = status;
     result_.message = std::move(message);

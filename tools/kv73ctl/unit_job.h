@@ -46,8 +46,10 @@ public:
     // `fields` are those a download writes (a loaded profile); their port
     // name is replaced by `port`. `waitSeconds`: how long to wait for the
     // unit to answer the beacon, each time; empty: until interrupted.
+    // `maxSeconds`: how long the job may take from its start, every step
+    // together; empty: no limit.
     UnitJob(std::string port, const kv73::FieldTexts& fields, std::vector<Direction> steps,
-            std::optional<int> waitSeconds, QObject* parent = nullptr);
+            std::optional<int> waitSeconds, std::optional<int> maxSeconds = std::nullopt, QObject* parent = nullptr);
 
     void Start();
     // As Stop: the beacon stops and the port closes; the job ends at once.
@@ -67,6 +69,8 @@ private:
     void OnReport(const kv73::TransferReport& report);
     void OnClosedAfterSuccess();
     void OnWaitTick();
+    void OnWaitOver();
+    void OnMaxTimeOver();
     void Finish(ExitStatus status, std::string message, std::string detail = {});
 
     std::string port_;
@@ -74,8 +78,11 @@ private:
     std::vector<Direction> steps_;
     std::size_t step_ = 0;
     std::optional<int> waitSeconds_;
+    std::optional<int> maxSeconds_;
     UnitHost host_;
-    QTimer waitTick_;
+    QTimer waitTick_;    // each second of a wait, for the progress shown
+    QTimer waitOver_;    // the end of --wait
+    QTimer maxTimeOver_; // the end of --max-time
     QElapsedTimer waited_;
     QElapsedTimer clock_;
     UnitState state_;
