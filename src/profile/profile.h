@@ -42,6 +42,12 @@ struct ProfileRead {
 // reason in plain English ("No such file or directory") and every default;
 // an empty file gives every default and no error.
 ProfileRead ReadProfile(const std::string& fileName);
+// The same from a profile's bytes held in memory (read from standard input).
+ProfileRead ReadProfileBytes(std::string bytes);
+
+// The bytes SaveProfile writes into a new file; empty when a field holds a
+// line break.
+std::optional<std::string> ProfileBytes(const FormFields& form);
 
 // Sets the 54 controls from ReadProfile's texts in table order; each
 // control's range clamp has run before the next control is set. A file that

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "program_version.h"
 
 #include <QCommandLineParser>
 
@@ -31,8 +32,8 @@ const std::array<OptionSpec, 6> Options = {{
      "PORT",
      "the unit's serial port, as typed in the window's \"Com Port\"\n"
      "      (com1, ttyUSB0, /dev/ttyUSB0); several times for several units at once"},
-    {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf)"},
-    {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory"},
+    {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf); - for standard output"},
+    {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory; - for standard output"},
     {Verify, {"verify"}, nullptr, "read the unit back after the download and compare"},
     {Wait,
      {"wait"},
@@ -94,7 +95,8 @@ std::string GeneralHelp()
                        "Configures KV73 alarm units over their serial cable without the window.\n\nCommands:\n";
     for (const CommandSpec& c : Commands)
         text += std::string("  kv73ctl ") + c.name + " " + c.synopsis + "\n";
-    text += "\n'kv73ctl COMMAND --help' tells more of a command.\n";
+    text += "\nA FILE of - is standard input. 'kv73ctl help COMMAND' or 'kv73ctl COMMAND --help'\n"
+            "tells more of a command; 'kv73ctl --version' prints the version.\n";
     return text + ExitStatusHelp();
 }
 
@@ -114,8 +116,8 @@ std::string CommandHelp(const CommandSpec& command)
     }
     text += "  -h, --help\n      show this help\n";
     if (command.options & Port)
-        text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C stops\n"
-                "every transfer, as \"Stopp\" does, and closes the ports.\n";
+        text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C\n"
+                "(or SIGTERM, SIGHUP) stops every transfer, as \"Stopp\" does, and closes the ports.\n";
     return text + ExitStatusHelp();
 }
 
@@ -152,6 +154,11 @@ std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parse
         return "a port is given twice";
     if (line.command == "upload" && line.output.empty() && line.image.empty())
         return "upload needs -o FILE or --image FILE";
+    if (std::ranges::count(line.files, StandardStream) > 1)
+        return "standard input (-) can be read once";
+    const int toStdout = (line.output == StandardStream) + (line.image == StandardStream);
+    if (toStdout > 0 && (toStdout > 1 || line.json || line.ports.size() > 1))
+        return "standard output (-) takes one file of one unit, and no --json";
     if (parser.isSet(QStringLiteral("wait")) && !line.waitSeconds)
         return "--wait takes a whole number of seconds above 0";
     return {};
@@ -163,14 +170,29 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
     ParsedCommandLine parsed;
     const QString name = arguments.value(1);
+    parsed.command = name.toStdString();
+    parsed.json = arguments.mid(2).contains(QStringLiteral("--json"));
+    if (name == QLatin1String("--version")) {
+        parsed.help = VersionText("kv73ctl");
+        return parsed;
+    }
+    const bool helpOfOne = name == QLatin1String("help") && arguments.size() > 2;
     if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")
-        || name == QLatin1String("help")) {
+        || (name == QLatin1String("help") && !helpOfOne)) {
         parsed.help = GeneralHelp();
         return parsed;
     }
-    const CommandSpec* spec = FindCommand(name);
+    const QString commandName = helpOfOne ? arguments.value(2) : name;
+    const CommandSpec* spec = FindCommand(commandName);
     if (!spec) {
-        parsed.error = "unknown command '" + name.toStdString() + "'";
+        parsed.error = "unknown command '" + commandName.toStdString() + "'";
+        return parsed;
+    }
+    if (helpOfOne) {
+        if (arguments.size() > 3)
+            parsed.error = "help takes one command";
+        else
+            parsed.help = CommandHelp(*spec);
         return parsed;
     }
 

@@ -29,8 +29,8 @@ struct Source {
 };
 
 // A file of exactly TransferEnd bytes whose name does not end in ".sf" is an
-// image; any other file a profile. Empty when it cannot be read, with the
-// reason in `error`.
+// image; any other file a profile. "-" is standard input, read to its end.
+// Empty when it cannot be read, with the reason in `error`.
 std::optional<Source> ReadSource(const std::string& file, std::string& error);
 
 // The port name (a profile's only), then the 53 settings in memory-map order.
@@ -56,5 +56,12 @@ struct Finding {
     enum class Kind { Refused, Changed, Missing };
     Kind kind;
     std::string text;
+    std::string_view control;
+    std::string_view label;
+    // A text field's most characters, a number field's clamp bound; none for
+    // the port name.
+    std::optional<int> limit;
+    // Characters of the file's text; none for a missing key.
+    std::optional<int> length;
 };
 std::vector<Finding> CheckProfile(const Source& profile);
