@@ -31,14 +31,15 @@ const std::array<OptionSpec, 6> Options = {{
      {"p", "port"},
      "PORT",
      "the unit's serial port, as typed in the window's \"Com Port\"\n"
-     "      (com1, ttyUSB0, /dev/ttyUSB0); several times for several units at once"},
+     "(com1, ttyUSB0, /dev/ttyUSB0); several times for several\n"
+     "units at once"},
     {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf); - for standard output"},
     {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory; - for standard output"},
     {Verify, {"verify"}, nullptr, "read the unit back after the download and compare"},
     {Wait,
      {"wait"},
      "SECONDS",
-     "give up when the unit has not answered within SECONDS\n      (default: wait until interrupted)"},
+     "give up when the unit has not answered within SECONDS\n(default: wait until interrupted)"},
     {Json, {"json"}, nullptr, "print the result as JSON on standard output"},
 }};
 
@@ -89,12 +90,41 @@ std::string ExitStatusHelp()
              "first unit (in --port order) that did not.\n";
 }
 
+// "  -o, --output FILE   help", its further lines under the first, in the
+// layout that help2man turns into the manual page's option list.
+std::string OptionLine(std::string names, std::string_view help)
+{
+    constexpr std::size_t HelpColumn = 22;
+    names = "  " + names;
+    names.resize(std::max(names.size() + 2, HelpColumn), ' ');
+    std::string text = names;
+    for (const char c : help)
+        text += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
+    return text + "\n";
+}
+
+std::string OptionHelp(const OptionSpec& option)
+{
+    std::string names;
+    for (const QString& n : option.names)
+        names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
+    if (option.value)
+        names += std::string(" ") + option.value;
+    return OptionLine(names, option.help);
+}
+
 std::string GeneralHelp()
 {
-    std::string text = "Usage: kv73ctl COMMAND [OPTION]... [FILE]...\n"
-                       "Configures KV73 alarm units over their serial cable without the window.\n\nCommands:\n";
+    std::string text;
     for (const CommandSpec& c : Commands)
-        text += std::string("  kv73ctl ") + c.name + " " + c.synopsis + "\n";
+        text += std::string(text.empty() ? "Usage: " : "  or:  ") + "kv73ctl " + c.name + " " + c.synopsis + "\n";
+    text += "  or:  kv73ctl help COMMAND\n"
+            "Configures KV73 alarm units over their serial cable without the window.\n"
+            "\nOptions (each command takes those its usage names):\n";
+    for (const OptionSpec& o : Options)
+        text += OptionHelp(o);
+    text += OptionLine("-h, --help", "show this help, or with a command that command's");
+    text += OptionLine("--version", "print the version");
     text += "\nA FILE of - is standard input. 'kv73ctl help COMMAND' or 'kv73ctl COMMAND --help'\n"
             "tells more of a command; 'kv73ctl --version' prints the version.\n";
     return text + ExitStatusHelp();
@@ -105,16 +135,10 @@ std::string CommandHelp(const CommandSpec& command)
     std::string text = std::string("Usage: kv73ctl ") + command.name + " " + command.synopsis + "\n" + command.summary
                        + "\n\nOptions:\n";
     for (const OptionSpec& o : Options) {
-        if (!(command.options & o.option))
-            continue;
-        std::string names;
-        for (const QString& n : o.names)
-            names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
-        if (o.value)
-            names += std::string(" ") + o.value;
-        text += "  " + names + "\n      " + o.help + "\n";
+        if (command.options & o.option)
+            text += OptionHelp(o);
     }
-    text += "  -h, --help\n      show this help\n";
+    text += OptionLine("-h, --help", "show this help");
     if (command.options & Port)
         text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C\n"
                 "(or SIGTERM, SIGHUP) stops every transfer, as \"Stopp\" does, and closes the ports.\n";
