@@ -410,8 +410,9 @@ protected:
             EXPECT_EQ(error[QStringLiteral("kind")].toString().toStdString(), errorKind) << run.out;
             EXPECT_FALSE(error[QStringLiteral("message")].toString().isEmpty()) << run.out;
         }
-        if (member)
+        if (member) {
             EXPECT_TRUE(object[QLatin1String(member)].isArray()) << member << "\n" << run.out;
+        }
         return object;
     }
 
@@ -448,9 +449,12 @@ TEST_F(CtlJson, EveryCommandAndEveryExitStatusPrintsOneObject)
             asleep ? std::vector<std::string>{"--switch-on=signal"} : std::vector<std::string>{}, changed_);
         const ProgramResult run = RunProgram(Arguments(c.arguments, unit.Link()), RunWait);
         const QJsonObject object = Check(run, c.arguments[0], c.exitStatus, c.errorKind, c.member);
-        if (std::string(c.errorKind ? c.errorKind : "") == "unwritable" || std::string(c.name) == "missing file")
+        // Both failures that concern a file name the one in a missing folder.
+        const std::string kind = c.errorKind ? c.errorKind : "";
+        if (kind == "unwritable" || kind == "unreadable") {
             EXPECT_EQ(object[QStringLiteral("error")].toObject()[QStringLiteral("file")].toString().toStdString(),
                       names_.at("$MISSING"));
+        }
     }
 }
 
@@ -478,8 +482,8 @@ TEST_F(CtlJson, EachFindingNamesItsControlLabelLimitAndLength)
 // Ctrl+C, SIGTERM and SIGHUP stop the transfer alike; the status tells which.
 TEST_F(CtlJson, EachSignalEndsWithItsOwnStatus)
 {
-    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const auto& [signal, status] : signals) {
+    const std::pair<int, int> stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, status] : stops) {
         SCOPED_TRACE(signal);
         SimulatedDesk& unit = AddUnit({"--switch-on=signal"}, fresh_);
         ChildProgram program(Arguments({"upload", "--json", "--port", "$UNIT", "-o", "$OUT"}, unit.Link()));

@@ -186,7 +186,7 @@ else
 fi
 
 # lintian: no error and no warning; what it says is printed.
-lintian --no-tag-display-limit --display-info "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 --display-info "$deb" >"$work/lintian.log" 2>&1
 echo "lintian:"
 sed 's/^/  /' "$work/lintian.log"
 grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian finds errors or warnings"

@@ -194,8 +194,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
     ParsedCommandLine parsed;
     const QString name = arguments.value(1);
-    parsed.command = name.toStdString();
-    parsed.json = arguments.mid(2).contains(QStringLiteral("--json"));
+    parsed.command = name.startsWith(u'-') ? std::string() : name.toStdString();
+    parsed.json = arguments.mid(1).contains(QStringLiteral("--json"));
     if (name == QLatin1String("--version")) {
         parsed.help = VersionText("kv73ctl");
         return parsed;
