@@ -90,11 +90,12 @@ std::string ExitStatusHelp()
              "first unit (in --port order) that did not.\n";
 }
 
+constexpr std::size_t HelpColumn = 22;
+
 // "  -o, --output FILE   help", its further lines under the first, in the
 // layout that help2man turns into the manual page's option list.
 std::string OptionLine(std::string names, std::string_view help)
 {
-    constexpr std::size_t HelpColumn = 22;
     names = "  " + names;
     names.resize(std::max(names.size() + 2, HelpColumn), ' ');
     std::string text = names;
