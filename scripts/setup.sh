@@ -12,6 +12,8 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation  # Liberation Sans Narrow, the window's face (fonts-liberation2 lacks it)
   dpkg-dev file desktop-file-utils shared-mime-info
+  help2man  # the manual pages, from each program's --help (packaging/man)
+  lintian appstream  # the package test checks the package and its AppStream metadata
   clang libclang-rt-dev  # the sanitizer build and libFuzzer (sanitize.sh, fuzz.sh)
   clang-format clang-tidy  # the layout and the naming rule (style.sh)
 )

@@ -62,14 +62,38 @@ const std::array<ProfileKey, 54> ProfileKeys = {{
     {"SYS", "xjsj", "edt_xjsj", "24"},
 }};
 
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form, FileCalls& calls)
+namespace {
+
+// The 54 keys with the form's texts, which `texts` holds for the items.
+std::array<IniItem, ProfileKeys.size()> ItemsOf(const FormFields& form,
+                                                std::array<std::string, ProfileKeys.size()>& texts)
 {
-    std::array<std::string, ProfileKeys.size()> texts;
     std::array<IniItem, ProfileKeys.size()> items;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         texts[i] = form.Text(ProfileKeys[i].control);
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, texts[i]};
     }
+    return items;
+}
+
+ProfileRead ReadDocument(const IniDocument& document, std::optional<std::string> error)
+{
+    std::array<IniItem, ProfileKeys.size()> items;
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
+        items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
+    std::vector<IniValue> values = document.Read(items);
+    ProfileRead result{std::move(error), {}};
+    std::ranges::move(values, result.values.begin());
+    result.holdsNul = document.Bytes().find('\0') != std::string::npos;
+    return result;
+}
+
+} // namespace
+
+std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form, FileCalls& calls)
+{
+    std::array<std::string, ProfileKeys.size()> texts;
+    const auto items = ItemsOf(form, texts);
     return EditIniFile(
         fileName,
         [&](IniDocument& document) -> IniError {
@@ -81,17 +105,24 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
         calls);
 }
 
+std::optional<std::string> ProfileBytes(const FormFields& form)
+{
+    std::array<std::string, ProfileKeys.size()> texts;
+    IniDocument document;
+    if (!document.Write(ItemsOf(form, texts)))
+        return std::nullopt;
+    return document.Bytes();
+}
+
 ProfileRead ReadProfile(const std::string& fileName)
 {
-    std::array<IniItem, ProfileKeys.size()> items;
-    for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
-        items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
     LoadedIniFile file = LoadIniFile(fileName);
-    std::vector<IniValue> values = file.document.Read(items);
-    ProfileRead result{std::move(file.error), {}};
-    std::ranges::move(values, result.values.begin());
-    result.holdsNul = file.document.Bytes().find('\0') != std::string::npos;
-    return result;
+    return ReadDocument(file.document, std::move(file.error));
+}
+
+ProfileRead ReadProfileBytes(std::string bytes)
+{
+    return ReadDocument(IniDocument(std::move(bytes)), std::nullopt);
 }
 
 bool ProfileRead::AnyKey() const

@@ -46,6 +46,12 @@ struct ProfileRead {
 // reason in plain English ("No such file or directory") and every default;
 // an empty file gives every default and no error.
 ProfileRead ReadProfile(const std::string& fileName);
+// The same from a profile's bytes held in memory (read from standard input).
+ProfileRead ReadProfileBytes(std::string bytes);
+
+// The bytes SaveProfile writes into a new file; empty when a field holds a
+// line break.
+std::optional<std::string> ProfileBytes(const FormFields& form);
 
 // Why a file read is taken for no profile: it could not be read, it holds a
 // NUL byte, or it holds none of the 54 keys (an empty file, a picture).

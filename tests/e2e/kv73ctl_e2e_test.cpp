@@ -15,9 +15,11 @@
 #include <QJsonObject>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -433,6 +435,105 @@ TEST_F(CtlTest, AFileThatIsNotAProfileIsRefusedBeforeAnyPortIsOpened)
     }
 }
 
+// With --json every run prints exactly one object whose exitStatus is the
+// process's, with `error` exactly when the run failed before a unit was
+// reached, and the command's own member otherwise.
+struct JsonCase {
+    const char* name;
+    std::vector<std::string> arguments; // $PROFILE, $LONG, $IMAGE, $UNIT, $NOPORT, $MISSING are replaced
+    int exitStatus;
+    const char* errorKind; // nullptr: no error
+    const char* member;    // the command's own member, or nullptr
+};
+
+class CtlJson : public CtlTest {
+protected:
+    void SetUp() override
+    {
+        FakeForm tooLong = changed_;
+        tooLong.SetRaw("edt_call3", std::string(21, '4'));
+        const std::string image(reinterpret_cast<const char*>(Transferred(ImageOf(changed_)).data()), TransferEnd);
+        PutText(folder_.File("unit.bin"), image);
+        names_ = {{"$PROFILE", Profile(changed_)},         {"$LONG", Profile(tooLong, "long.sf")},
+                  {"$FRESH", Profile(fresh_, "fresh.sf")}, {"$IMAGE", folder_.File("unit.bin")},
+                  {"$NOPORT", folder_.File("no-port")},    {"$MISSING", folder_.File("missing/out.sf")},
+                  {"$OUT", folder_.File("out.sf")}};
+    }
+
+    std::vector<std::string> Arguments(const std::vector<std::string>& arguments, const std::string& unit) const
+    {
+        std::vector<std::string> replaced{KV73CTL_PATH};
+        for (const std::string& a : arguments)
+            replaced.push_back(a == "$UNIT" ? unit : names_.contains(a) ? names_.at(a) : a);
+        return replaced;
+    }
+
+    // The one JSON object of the run, checked against the case.
+    static QJsonObject Check(const ProgramResult& run, const std::string& command, int exitStatus,
+                             const char* errorKind, const char* member)
+    {
+        EXPECT_EQ(run.exitStatus, exitStatus) << run.out << run.err;
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &parseError);
+        EXPECT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString() << run.out;
+        EXPECT_TRUE(document.isObject()) << run.out;
+        const QJsonObject object = document.object();
+        EXPECT_EQ(object[QStringLiteral("command")].toString().toStdString(), command) << run.out;
+        EXPECT_EQ(object[QStringLiteral("exitStatus")].toInt(-1), run.exitStatus) << run.out;
+        const QJsonObject error = object[QStringLiteral("error")].toObject();
+        EXPECT_EQ(object.contains(QStringLiteral("error")), errorKind != nullptr) << run.out;
+        if (errorKind) {
+            EXPECT_EQ(error[QStringLiteral("kind")].toString().toStdString(), errorKind) << run.out;
+            EXPECT_FALSE(error[QStringLiteral("message")].toString().isEmpty()) << run.out;
+        }
+        if (member) {
+            EXPECT_TRUE(object[QLatin1String(member)].isArray()) << member << "\n" << run.out;
+        }
+        return object;
+    }
+
+    std::map<std::string, std::string> names_;
+};
+
+TEST_F(CtlJson, EveryCommandAndEveryExitStatusPrintsOneObject)
+{
+    const JsonCase cases[] = {
+        {"download", {"download", "--json", "--port", "$UNIT", "$PROFILE"}, 0, nullptr, "units"},
+        {"upload", {"upload", "--json", "--port", "$UNIT", "-o", "$OUT"}, 0, nullptr, "units"},
+        {"verify differs", {"verify", "--json", "--port", "$UNIT", "$FRESH"}, 5, nullptr, "units"},
+        {"show", {"show", "--json", "$IMAGE"}, 0, nullptr, "settings"},
+        {"diff", {"diff", "--json", "$PROFILE", "$FRESH"}, 5, nullptr, "differences"},
+        {"check", {"check", "--json", "$PROFILE"}, 0, nullptr, "findings"},
+        {"check refuses", {"check", "--json", "$LONG"}, 6, nullptr, "findings"},
+        {"unknown command", {"erase", "--json"}, 2, "usage", nullptr},
+        {"unknown option", {"show", "--json", "--colour", "$PROFILE"}, 2, "usage", nullptr},
+        {"missing file", {"show", "--json", "$MISSING"}, 2, "unreadable", nullptr},
+        {"image for a profile", {"download", "--json", "--port", "$NOPORT", "$IMAGE"}, 2, "not-a-profile", nullptr},
+        {"output into a missing folder",
+         {"upload", "--json", "--port", "$NOPORT", "-o", "$MISSING"},
+         2,
+         "unwritable",
+         nullptr},
+        {"text too long", {"download", "--json", "--port", "$NOPORT", "$LONG"}, 6, "refused", nullptr},
+        {"no such port", {"download", "--json", "--port", "$NOPORT", "$PROFILE"}, 3, nullptr, "units"},
+        {"no answer", {"download", "--json", "--wait", "1", "--port", "$UNIT", "$PROFILE"}, 4, nullptr, "units"},
+    };
+    for (const JsonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool asleep = c.exitStatus == 4;
+        SimulatedDesk& unit = AddUnit(
+            asleep ? std::vector<std::string>{"--switch-on=signal"} : std::vector<std::string>{}, changed_);
+        const ProgramResult run = RunProgram(Arguments(c.arguments, unit.Link()), RunWait);
+        const QJsonObject object = Check(run, c.arguments[0], c.exitStatus, c.errorKind, c.member);
+        // Both failures that concern a file name the one in a missing folder.
+        const std::string kind = c.errorKind ? c.errorKind : "";
+        if (kind == "unwritable" || kind == "unreadable") {
+            EXPECT_EQ(object[QStringLiteral("error")].toObject()[QStringLiteral("file")].toString().toStdString(),
+                      names_.at("$MISSING"));
+        }
+    }
+}
+
 // Texts of a profile's SMS field; a download and check refuse exactly those
 // the unit cannot store. A download that is not refused goes on to open the
 // port, which does not exist (status 3).
@@ -472,6 +573,44 @@ TEST_F(CtlTest, DownloadAndCheckRefuseExactlyTheTextsTheUnitCannotStore)
         EXPECT_EQ(download.exitStatus, notAProfile ? 2 : row.refused ? 6 : 3) << download.out << download.err;
         for (const ProgramResult* run : {&check, &download})
             EXPECT_TRUE(Holds(run->out + run->err, row.says)) << run->out << run->err;
+    }
+}
+
+TEST_F(CtlJson, EachFindingNamesItsControlLabelLimitAndLength)
+{
+    const ProgramResult run = RunProgram(Arguments({"check", "--json", "$LONG"}, ""), RunWait);
+    const QJsonArray findings = Check(run, "check", 6, nullptr, "findings")[QStringLiteral("findings")].toArray();
+    ASSERT_FALSE(findings.isEmpty());
+    bool refusedSeen = false;
+    for (const QJsonValue& value : findings) {
+        const QJsonObject f = value.toObject();
+        for (const char* key : {"kind", "control", "label", "limit", "length", "text"})
+            EXPECT_TRUE(f.contains(QLatin1String(key))) << key;
+        if (f[QStringLiteral("kind")].toString() == QStringLiteral("refused")) {
+            refusedSeen = true;
+            EXPECT_EQ(f[QStringLiteral("control")].toString(), QStringLiteral("edt_call3"));
+            EXPECT_EQ(f[QStringLiteral("label")].toString(), QStringLiteral("Alarm oppringnings nr. 3"));
+            EXPECT_EQ(f[QStringLiteral("limit")].toInt(), 20);
+            EXPECT_EQ(f[QStringLiteral("length")].toInt(), 21);
+        }
+    }
+    EXPECT_TRUE(refusedSeen);
+}
+
+// Ctrl+C, SIGTERM and SIGHUP stop the transfer alike; the status tells which.
+TEST_F(CtlJson, EachSignalEndsWithItsOwnStatus)
+{
+    const std::pair<int, int> stops[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, status] : stops) {
+        SCOPED_TRACE(signal);
+        SimulatedDesk& unit = AddUnit({"--switch-on=signal"}, fresh_);
+        ChildProgram program(Arguments({"upload", "--json", "--port", "$UNIT", "-o", "$OUT"}, unit.Link()));
+        ASSERT_TRUE(program.WaitForError("press its \"on\" button", milliseconds(5000)));
+        program.Signal(signal);
+        const QJsonObject object = Check(program.Finish(milliseconds(5000)), "upload", status, nullptr, "units");
+        EXPECT_EQ(object[QStringLiteral("units")].toArray().at(0).toObject()[QStringLiteral("exitStatus")].toInt(),
+                  status);
+        EXPECT_FALSE(std::ifstream(names_.at("$OUT")).good());
     }
 }
 

@@ -17,11 +17,12 @@ manifest="$build/install_manifest.txt"
 # cpack's install step writes this file into the build tree.
 [ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"
 window_pid=
+sim_pid=
 cleanup() {
-  if [ -n "$window_pid" ]; then
-    kill "$window_pid" 2>/dev/null
-    wait "$window_pid" 2>/dev/null
-  fi
+  for pid in $window_pid $sim_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   if [ -e "$work/manifest.saved" ]; then
     cp -p "$work/manifest.saved" "$manifest"
   else
@@ -140,11 +141,102 @@ else
   fail "usr/share/mime/packages/kv73config.xml is missing"
 fi
 
-readme="$root/usr/share/doc/kv73config/README.md"
-[ -f "$readme" ] || fail "usr/share/doc/kv73config/README.md is missing"
-grep -q dialout "$readme" 2>/dev/null || fail "the README does not say how to get serial port access"
+# --- its documents -------------------------------------------------------------
+
+doc="$root/usr/share/doc/kv73config"
+guide="$doc/user-guide.md"
+[ -f "$guide" ] || fail "usr/share/doc/kv73config/user-guide.md is missing"
+grep -q dialout "$guide" 2>/dev/null || fail "the user's guide does not say how to get serial port access"
+grep -q 'build/' "$guide" 2>/dev/null && fail "the user's guide speaks of the build tree"
+[ -e "$doc/README.md" ] && fail "the developers' README is installed"
+head -n 1 "$doc/copyright" 2>/dev/null |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "usr/share/doc/kv73config/copyright is missing or not machine-readable"
+changelog_version="$(gzip -dc "$doc/changelog.gz" 2>/dev/null | dpkg-parsechangelog -l - -S Version 2>/dev/null)"
+[ "$changelog_version" = "$(field Version)" ] ||
+  fail "changelog.gz's latest entry is '$changelog_version', the package's version $(field Version)"
+for p in "${PROGRAMS[@]}"; do
+  page="$root/usr/share/man/man1/$p.1.gz"
+  if [ -f "$page" ]; then
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man $p warns: $warnings"
+  else
+    fail "usr/share/man/man1/$p.1.gz is missing"
+  fi
+done
+for section in "JSON OUTPUT" "EXAMPLES" "EXIT STATUS|Exit status"; do
+  gzip -dc "$root/usr/share/man/man1/kv73ctl.1.gz" 2>/dev/null | grep -qE "^\.S[HS] \"?($section)" ||
+    fail "man kv73ctl has no section '$section'"
+done
+
+# The metadata a software centre lists the tool by: valid, naming the desktop
+# entry and the file type.
+metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+if [ -f "${metainfo[0]}" ]; then
+  appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate rejects the metadata: $(cat "$work/appstream.log")"
+  grep -q "<launchable type=\"desktop-id\">kv73config.desktop</launchable>" "${metainfo[0]}" ||
+    fail "the metadata does not launch kv73config.desktop"
+  grep -q "<mediatype>$(entry MimeType | cut -d';' -f1)</mediatype>" "${metainfo[0]}" ||
+    fail "the metadata does not name the .sf file type"
+  grep -q "<release version=\"$(field Version)\"" "${metainfo[0]}" ||
+    fail "the metadata's release is not $(field Version)"
+else
+  fail "usr/share/metainfo holds no metadata"
+fi
+
+# lintian: no error and no warning; what it says is printed.
+lintian --tag-display-limit 0 --display-info "$deb" >"$work/lintian.log" 2>&1
+echo "lintian:"
+sed 's/^/  /' "$work/lintian.log"
+grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian finds errors or warnings"
 
 # --- its programs, run from the extracted copy ---------------------------------
+
+# --help and --version on standard output, with no display.
+for p in "${PROGRAMS[@]}"; do
+  for option in --help --version; do
+    out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/$p" "$option" 2>"$work/err")"
+    rc=$?
+    [ $rc -eq 0 ] && [ -n "$out" ] && [ ! -s "$work/err" ] ||
+      fail "$p $option exits $rc, prints '${out:0:40}' and on standard error '$(cat "$work/err")'"
+  done
+  version_line="$("$root/usr/bin/$p" --version 2>/dev/null | head -n 1)"
+  [ "$version_line" = "$p $(field Version)" ] || fail "$p --version says '$version_line'"
+  "$root/usr/bin/$p" --version 2>/dev/null | grep -q 'GPLv3+' || fail "$p --version names no licence"
+done
+
+completion="$root/usr/share/bash-completion/completions/kv73ctl"
+if [ -f "$completion" ]; then
+  completed="$(PATH="$root/usr/bin:$PATH" bash -c '
+    source "$1"
+    COMP_WORDS=(kv73ctl up); COMP_CWORD=1; _kv73ctl; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(kv73ctl upload --i); COMP_CWORD=2; _kv73ctl; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(kv73ctl download --port co); COMP_CWORD=3; _kv73ctl; echo "${COMPREPLY[*]}"' _ "$completion")"
+  [ "$completed" = "$(printf 'upload\n--image\ncom1 com2 com3 com4 com5')" ] ||
+    fail "bash completion of kv73ctl gives: $completed"
+else
+  fail "usr/share/bash-completion/completions/kv73ctl is missing"
+fi
+
+# kv73ctl against the packaged kv73sim: a profile through standard output and
+# standard input, and progress without escape codes where they are unwanted.
+sim_link="$work/unit"
+"$root/usr/bin/kv73sim" --link="$sim_link" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 50); do [ -e "$sim_link" ] && break; sleep 0.1; done
+ctl="$root/usr/bin/kv73ctl"
+"$ctl" upload --port "$sim_link" -o - >"$work/held.sf" 2>"$work/upload.err" ||
+  fail "upload -o - fails: $(cat "$work/upload.err")"
+"$ctl" diff - "$work/held.sf" <"$work/held.sf" >/dev/null 2>&1 || fail "diff of - and the same profile differs"
+grep -q '^\[COM\]' "$work/held.sf" || fail "upload -o - writes no profile: $(head -c 200 "$work/held.sf")"
+escape_codes() { TERM=$1 NO_COLOR=$2 script -qec "'$ctl' download --port '$sim_link' '$work/held.sf'" /dev/null | grep -c $'\e'; }
+[ "$(escape_codes xterm '')" -gt 0 ] || fail "no escape codes on a terminal: the check below proves nothing"
+[ "$(escape_codes dumb '')" -eq 0 ] || fail "escape codes with TERM=dumb"
+[ "$(escape_codes xterm 1)" -eq 0 ] || fail "escape codes with NO_COLOR set"
+kill "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=
 
 sim_out="$("$root/usr/bin/kv73sim" --help 2>&1)"
 sim_rc=$?

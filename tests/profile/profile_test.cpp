@@ -246,6 +246,29 @@ TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
     }
 }
 
+// Standard input and output: the same keys from bytes as from the file, and
+// the bytes a save into a new file writes.
+TEST_F(Profile, BytesInMemoryReadAndWriteAsTheFileDoes)
+{
+    const std::string file = Fixture("utf8_partial.sf");
+    const ProfileRead fromFile = ReadProfile(file);
+    const ProfileRead fromBytes = ReadProfileBytes(FileBytes(file));
+    EXPECT_EQ(fromBytes.error, std::nullopt);
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        SCOPED_TRACE(ProfileKeys[i].control);
+        EXPECT_EQ(fromBytes.values[i].text, fromFile.values[i].text);
+        EXPECT_EQ(fromBytes.values[i].present, fromFile.values[i].present);
+        EXPECT_EQ(fromBytes.values[i].unmappable, fromFile.values[i].unmappable);
+    }
+
+    FakeForm form = FakeForm::FreshWindow();
+    form.SetText("edt_call5", "+4712345678");
+    ASSERT_EQ(SaveProfile(Path("new.sf"), form), std::nullopt);
+    EXPECT_EQ(ProfileBytes(form), FileBytes(Path("new.sf")));
+    form.SetRaw("edt_r1", "two\nlines");
+    EXPECT_EQ(ProfileBytes(form), std::nullopt);
+}
+
 TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
 {
     PutFile(Path("empty.sf"), "");

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "program_version.h"
 
 #include <QCommandLineParser>
 
@@ -31,19 +32,20 @@ const std::array<OptionSpec, 7> Options = {{
      {"p", "port"},
      "PORT",
      "the unit's serial port, as typed in the window's \"Com Port\"\n"
-     "      (com1, ttyUSB0, /dev/ttyUSB0); several times for several units at once"},
-    {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf)"},
-    {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory"},
+     "(com1, ttyUSB0, /dev/ttyUSB0); several times for several\n"
+     "units at once"},
+    {Output, {"o", "output"}, "FILE", "save what the unit holds as a profile (.sf); - for standard output"},
+    {Image, {"image"}, "FILE", "save the unit's 3584 bytes of memory; - for standard output"},
     {Verify, {"verify"}, nullptr, "read the unit back after the download and compare"},
     {Wait,
      {"wait"},
      "SECONDS",
-     "give up when the unit has not answered within SECONDS\n      (default: wait until interrupted)"},
+     "give up when the unit has not answered within SECONDS\n(default: wait until interrupted)"},
     {MaxTime,
      {"max-time"},
      "SECONDS",
      "stop a unit's transfer, as \"Stopp\" does, when it has not finished\n"
-     "      within SECONDS of its start (default: no limit)"},
+     "within SECONDS of its start (default: no limit)"},
     {Json, {"json"}, nullptr, "print the result as JSON on standard output"},
 }};
 
@@ -99,13 +101,44 @@ std::string ExitStatusHelp()
              "first unit (in --port order) that did not.\n";
 }
 
+constexpr std::size_t HelpColumn = 22;
+
+// "  -o, --output FILE   help", its further lines under the first, in the
+// layout that help2man turns into the manual page's option list.
+std::string OptionLine(std::string names, std::string_view help)
+{
+    names = "  " + names;
+    names.resize(std::max(names.size() + 2, HelpColumn), ' ');
+    std::string text = names;
+    for (const char c : help)
+        text += c == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, c);
+    return text + "\n";
+}
+
+std::string OptionHelp(const OptionSpec& option)
+{
+    std::string names;
+    for (const QString& n : option.names)
+        names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
+    if (option.value)
+        names += std::string(" ") + option.value;
+    return OptionLine(names, option.help);
+}
+
 std::string GeneralHelp()
 {
-    std::string text = "Usage: kv73ctl COMMAND [OPTION]... [FILE]...\n"
-                       "Configures KV73 alarm units over their serial cable without the window.\n\nCommands:\n";
+    std::string text;
     for (const CommandSpec& c : Commands)
-        text += std::string("  kv73ctl ") + c.name + " " + c.synopsis + "\n";
-    text += "\n'kv73ctl COMMAND --help' tells more of a command.\n";
+        text += std::string(text.empty() ? "Usage: " : "  or:  ") + "kv73ctl " + c.name + " " + c.synopsis + "\n";
+    text += "  or:  kv73ctl help COMMAND\n"
+            "Configures KV73 alarm units over their serial cable without the window.\n"
+            "\nOptions (each command takes those its usage names):\n";
+    for (const OptionSpec& o : Options)
+        text += OptionHelp(o);
+    text += OptionLine("-h, --help", "show this help, or with a command that command's");
+    text += OptionLine("--version", "print the version");
+    text += "\nA FILE of - is standard input. 'kv73ctl help COMMAND' or 'kv73ctl COMMAND --help'\n"
+            "tells more of a command; 'kv73ctl --version' prints the version.\n";
     return text + ExitStatusHelp();
 }
 
@@ -114,19 +147,13 @@ std::string CommandHelp(const CommandSpec& command)
     std::string text = std::string("Usage: kv73ctl ") + command.name + " " + command.synopsis + "\n" + command.summary
                        + "\n\nOptions:\n";
     for (const OptionSpec& o : Options) {
-        if (!(command.options & o.option))
-            continue;
-        std::string names;
-        for (const QString& n : o.names)
-            names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
-        if (o.value)
-            names += std::string(" ") + o.value;
-        text += "  " + names + "\n      " + o.help + "\n";
+        if (command.options & o.option)
+            text += OptionHelp(o);
     }
-    text += "  -h, --help\n      show this help\n";
+    text += OptionLine("-h, --help", "show this help");
     if (command.options & Port)
-        text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C stops\n"
-                "every transfer, as \"Stopp\" does, and closes the ports.\n";
+        text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C\n"
+                "(or SIGTERM, SIGHUP) stops every transfer, as \"Stopp\" does, and closes the ports.\n";
     return text + ExitStatusHelp();
 }
 
@@ -163,6 +190,11 @@ std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parse
         return "a port is given twice";
     if (line.command == "upload" && line.output.empty() && line.image.empty())
         return "upload needs -o FILE or --image FILE";
+    if (std::ranges::count(line.files, StandardStream) > 1)
+        return "standard input (-) can be read once";
+    const int toStdout = (line.output == StandardStream) + (line.image == StandardStream);
+    if (toStdout > 0 && (toStdout > 1 || line.json || line.ports.size() > 1))
+        return "standard output (-) takes one file of one unit, and no --json";
     if (parser.isSet(QStringLiteral("wait")) && !line.waitSeconds)
         return "--wait takes a whole number of seconds above 0";
     if (parser.isSet(QStringLiteral("max-time")) && !line.maxSeconds)
@@ -176,14 +208,29 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
     ParsedCommandLine parsed;
     const QString name = arguments.value(1);
+    parsed.command = name.startsWith(u'-') ? std::string() : name.toStdString();
+    parsed.json = arguments.mid(1).contains(QStringLiteral("--json"));
+    if (name == QLatin1String("--version")) {
+        parsed.help = VersionText("kv73ctl");
+        return parsed;
+    }
+    const bool helpOfOne = name == QLatin1String("help") && arguments.size() > 2;
     if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")
-        || name == QLatin1String("help")) {
+        || (name == QLatin1String("help") && !helpOfOne)) {
         parsed.help = GeneralHelp();
         return parsed;
     }
-    const CommandSpec* spec = FindCommand(name);
+    const QString commandName = helpOfOne ? arguments.value(2) : name;
+    const CommandSpec* spec = FindCommand(commandName);
     if (!spec) {
-        parsed.error = "unknown command '" + name.toStdString() + "'";
+        parsed.error = "unknown command '" + commandName.toStdString() + "'";
+        return parsed;
+    }
+    if (helpOfOne) {
+        if (arguments.size() > 3)
+            parsed.error = "help takes one command";
+        else
+            parsed.help = CommandHelp(*spec);
         return parsed;
     }
 

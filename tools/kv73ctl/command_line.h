@@ -10,19 +10,24 @@
 struct CommandLine {
     std::string command;            // download, upload, verify, show, diff or check
     std::vector<std::string> ports; // --port, in the order given
-    std::vector<std::string> files; // the command's file arguments
-    std::string output;             // -o: the profile an upload saves
-    std::string image;              // --image: the memory image an upload saves
+    std::vector<std::string> files; // the command's file arguments; "-": standard input
+    std::string output;             // -o: the profile an upload saves; "-": standard output
+    std::string image;              // --image: the memory image an upload saves; "-": standard output
     bool verify = false;            // download --verify
     bool json = false;
     std::optional<int> waitSeconds; // --wait
     std::optional<int> maxSeconds;  // --max-time
 };
 
+// The name a file argument or output option gives to standard input or output.
+inline constexpr const char* StandardStream = "-";
+
 struct ParsedCommandLine {
     std::optional<CommandLine> line; // empty: print `help`, or fail with `error`
-    std::string help;
+    std::string help;                // --help, help COMMAND or --version
     std::string error;
+    std::string command; // the command word as given, for the JSON of an error
+    bool json = false;   // --json was given, whether or not the rest was right
 };
 
 // `arguments` as QCoreApplication::arguments() gives them, program first.

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 
 namespace {
 
-const std::array<ExitStatusRow, 7> Rows = {{
+const std::array<ExitStatusRow, 9> Rows = {{
     {ExitStatus::Success, "success", "success"},
     {ExitStatus::BadInput, "bad-input", "bad arguments, or a file that cannot be read or written or is not a profile"},
     {ExitStatus::PortError, "port-error", "a port cannot be opened (the reason is given in plain words)"},
     {ExitStatus::NoAnswer, "no-answer", "the unit did not answer in time (\"Command Over Time\", --wait, --max-time)"},
     {ExitStatus::Differences, "differences", "verify found settings that differ"},
     {ExitStatus::Refused, "refused", "refused input: a text the unit cannot store"},
+    {ExitStatus::HungUp, "hung-up", "stopped by SIGHUP: the terminal closed"},
     {ExitStatus::Interrupted, "interrupted", "interrupted with Ctrl+C"},
+    {ExitStatus::Terminated, "terminated", "stopped by SIGTERM"},
 }};
 
 } // namespace
@@ -25,4 +28,16 @@ std::span<const ExitStatusRow> ExitStatuses()
 const char* ExitStatusName(ExitStatus status)
 {
     return std::find_if(Rows.begin(), Rows.end(), [&](const ExitStatusRow& r) { return r.status == status; })->name;
+}
+
+ExitStatus StoppedBy(int signal)
+{
+    switch (signal) {
+    case SIGHUP:
+        return ExitStatus::HungUp;
+    case SIGTERM:
+        return ExitStatus::Terminated;
+    default:
+        return ExitStatus::Interrupted;
+    }
 }

@@ -10,7 +10,9 @@ enum class ExitStatus {
     NoAnswer = 4,      // the unit did not answer in time
     Differences = 5,   // verify found fields that differ
     Refused = 6,       // a text the unit cannot store
-    Interrupted = 130, // Ctrl+C
+    HungUp = 129,      // SIGHUP: 128 and the signal's number, as the shell has it
+    Interrupted = 130, // Ctrl+C (SIGINT)
+    Terminated = 143,  // SIGTERM
 };
 
 struct ExitStatusRow {
@@ -21,3 +23,5 @@ struct ExitStatusRow {
 
 std::span<const ExitStatusRow> ExitStatuses();
 const char* ExitStatusName(ExitStatus status);
+// The status of a run that the signal (SIGINT, SIGTERM or SIGHUP) stopped.
+ExitStatus StoppedBy(int signal);

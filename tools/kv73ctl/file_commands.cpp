@@ -14,43 +14,40 @@ const char* KindName(const Source& source)
     return source.kind == Source::Kind::Image ? "image" : "profile";
 }
 
-std::optional<Source> Read(const std::string& file)
+QString FileName(const std::string& file)
 {
-    std::string error;
-    std::optional<Source> source = ReadSource(file, error);
-    if (!source)
-        PrintError("kv73ctl: " + file + ": " + error + "\n");
-    return source;
+    return QString::fromLocal8Bit(file);
 }
 
-ExitStatus Show(const CommandLine& line, const Source& source)
+Outcome Show(const CommandLine& line, const Source& source)
 {
     const std::vector<Setting> settings = SettingsOf(source);
     if (line.json) {
         QJsonArray list;
         for (const Setting& s : settings)
             list.append(QJsonObject{{"control", Text(s.control)}, {"label", Text(s.label)}, {"value", Text(s.shown)}});
-        PrintJson({{"file", QString::fromLocal8Bit(line.files[0])}, {"kind", KindName(source)}, {"settings", list}});
-        return ExitStatus::Success;
+        return {ExitStatus::Success,
+                {{"file", FileName(line.files[0])}, {"kind", KindName(source)}, {"settings", list}},
+                std::nullopt};
     }
     std::vector<std::vector<QString>> rows = {{"SETTING", "VALUE"}};
     for (const Setting& s : settings)
         rows.push_back({Text(s.label), Text(s.shown)});
     PrintOut(Table(rows));
-    return ExitStatus::Success;
+    return {};
 }
 
-ExitStatus Diff(const CommandLine& line, const Source& a, const Source& b)
+Outcome Diff(const CommandLine& line, const Source& a, const Source& b)
 {
     const std::vector<Difference> differences = Differences(SettingsOf(a), SettingsOf(b));
+    Outcome outcome;
+    outcome.status = differences.empty() ? ExitStatus::Success : ExitStatus::Differences;
     if (line.json) {
         QJsonArray list;
         for (const Difference& d : differences)
             list.append(QJsonObject{
                 {"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
-        PrintJson({{"a", QString::fromLocal8Bit(line.files[0])},
-                   {"b", QString::fromLocal8Bit(line.files[1])},
-                   {"differences", list}});
+        outcome.json = {{"a", FileName(line.files[0])}, {"b", FileName(line.files[1])}, {"differences", list}};
     } else if (!differences.empty()) {
         std::vector<std::vector<QString>> rows = {
             {"SETTING", QString::fromLocal8Bit(line.files[0]), QString::fromLocal8Bit(line.files[1])}};
@@ -58,7 +55,7 @@ ExitStatus Diff(const CommandLine& line, const Source& a, const Source& b)
             rows.push_back({Text(d.label), Text(d.a), Text(d.b)});
         PrintOut(Table(rows));
     }
-    return differences.empty() ? ExitStatus::Success : ExitStatus::Differences;
+    return outcome;
 }
 
 const char* FindingName(Finding::Kind kind)
@@ -74,38 +71,49 @@ const char* FindingName(Finding::Kind kind)
     return "missing";
 }
 
-ExitStatus Check(const CommandLine& line, const Source& source)
+QJsonValue Optional(const std::optional<int>& value)
 {
-    if (source.kind != Source::Kind::Profile) {
-        PrintError("kv73ctl: " + line.files[0] + ": not a profile\n");
-        return ExitStatus::BadInput;
-    }
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+Outcome Check(const CommandLine& line, const Source& source)
+{
+    if (source.kind != Source::Kind::Profile)
+        return Failed({ExitStatus::BadInput, Failure::Kind::NotAProfile, "not a profile", line.files[0], {}});
     const std::vector<Finding> findings = CheckProfile(source);
     const bool refused = std::any_of(findings.begin(), findings.end(),
                                      [](const Finding& f) { return f.kind == Finding::Kind::Refused; });
+    Outcome outcome;
+    outcome.status = refused ? ExitStatus::Refused : ExitStatus::Success;
     if (line.json) {
         QJsonArray list;
         for (const Finding& f : findings)
-            list.append(QJsonObject{{"kind", FindingName(f.kind)}, {"text", Text(f.text)}});
-        PrintJson({{"file", QString::fromLocal8Bit(line.files[0])}, {"refused", refused}, {"findings", list}});
+            list.append(QJsonObject{{"kind", FindingName(f.kind)},
+                                    {"control", Text(f.control)},
+                                    {"label", Text(f.label)},
+                                    {"limit", Optional(f.limit)},
+                                    {"length", Optional(f.length)},
+                                    {"text", Text(f.text)}});
+        outcome.json = {{"file", FileName(line.files[0])}, {"refused", refused}, {"findings", list}};
     } else {
         std::string text;
         for (const Finding& f : findings)
             text += std::string(FindingName(f.kind)) + ": " + Text(f.text).toStdString() + "\n";
         PrintOut(text.empty() ? "A download writes this profile as it stands.\n" : text);
     }
-    return refused ? ExitStatus::Refused : ExitStatus::Success;
+    return outcome;
 }
 
 } // namespace
 
-ExitStatus RunFiles(const CommandLine& line)
+Outcome RunFiles(const CommandLine& line)
 {
     std::vector<Source> sources;
     for (const std::string& file : line.files) {
-        std::optional<Source> source = Read(file);
+        std::string error;
+        std::optional<Source> source = ReadSource(file, error);
         if (!source)
-            return ExitStatus::BadInput;
+            return Failed({ExitStatus::BadInput, Failure::Kind::Unreadable, error, file, {}});
         sources.push_back(std::move(*source));
     }
     if (line.command == "show")

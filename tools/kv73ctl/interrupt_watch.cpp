@@ -8,11 +8,12 @@ namespace {
 
 int wakeRead = -1;
 int wakeWrite = -1;
+constexpr int Watched[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int signal)
 {
     std::signal(signal, SIG_DFL);
-    const char byte = 0;
+    const auto byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
 }
 
@@ -29,18 +30,22 @@ InterruptWatch::InterruptWatch(QObject* parent)
     notifier_ = std::make_unique<QSocketNotifier>(wakeRead, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(wakeRead, bytes, sizeof bytes) > 0) {
+        int first = 0;
+        for (ssize_t n = 0; (n = ::read(wakeRead, bytes, sizeof bytes)) > 0;) {
+            if (first == 0)
+                first = bytes[0];
         }
-        emit Interrupted();
+        if (first != 0)
+            emit Interrupted(first);
     });
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    for (const int signal : Watched)
+        std::signal(signal, OnSignal);
 }
 
 InterruptWatch::~InterruptWatch()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : Watched)
+        std::signal(signal, SIG_DFL);
     notifier_.reset();
     if (wakeRead >= 0) {
         ::close(wakeRead);

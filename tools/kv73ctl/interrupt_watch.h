@@ -1,5 +1,5 @@
-// Ctrl+C (SIGINT) and SIGTERM as a Qt signal on the event thread. The first
-// one is delivered; a second one ends the program at once.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP as a Qt signal on the event thread.
+// The first one is delivered; a second one ends the program at once.
 #pragma once
 
 #include <QObject>
@@ -14,7 +14,7 @@ public:
     ~InterruptWatch() override;
 
 signals:
-    void Interrupted();
+    void Interrupted(int signal);
 
 private:
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -4,8 +4,12 @@
 
 #include <QJsonDocument>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 QString Text(std::string_view cp1252)
 {
@@ -28,6 +32,19 @@ std::string Table(const std::vector<std::vector<QString>>& rows)
         out += line.toStdString() + "\n";
     }
     return out;
+}
+
+bool EscapeCodesAllowed()
+{
+    const char* term = std::getenv("TERM");
+    const char* noColor = std::getenv("NO_COLOR");
+    return ::isatty(STDERR_FILENO) != 0 && term && *term && std::string_view(term) != "dumb" && !(noColor && *noColor);
+}
+
+void WriteOut(std::string_view bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
 }
 
 void PrintOut(const std::string& text)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 using namespace kv73;
@@ -56,37 +57,67 @@ std::string Quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
+// A finding on a control, with its field's limit and the length of `text`.
+Finding FindingOn(std::string_view control, Finding::Kind kind, std::string text,
+                  std::optional<std::string_view> fileText)
+{
+    const MapField* field = FindField(control);
+    std::optional<int> limit;
+    if (field)
+        limit = field->kind == FieldKind::Text ? field->width : field->upperBound;
+    std::optional<int> length;
+    if (fileText)
+        length = static_cast<int>(fileText->size());
+    return {kind, std::move(text), control, LabelOf(control), limit, length};
+}
+
 void CheckValue(const ProfileKey& key, const ProfileValue& value, const FormFields& loaded,
                 std::vector<Finding>& findings)
 {
     const std::string label = Quoted(LabelOf(key.control));
+    const auto add = [&](Finding::Kind kind, std::string text, std::optional<std::string_view> fileText) {
+        findings.push_back(FindingOn(key.control, kind, label + ": " + text, fileText));
+    };
     if (!value.present) {
-        findings.push_back({Finding::Kind::Missing,
-                            label + ": not in the file; the default " + Quoted(key.defaultValue) + " is used."});
+        add(Finding::Kind::Missing, "not in the file; the default " + Quoted(key.defaultValue) + " is used.",
+            std::nullopt);
         return;
     }
     const MapField* field = FindField(key.control);
     // A text's lost character is a refusal, listed with the others.
     if (value.unmappable > 0 && (!field || field->kind != FieldKind::Text)) {
-        findings.push_back({Finding::Kind::Changed, label + ": " + std::to_string(value.unmappable)
-                                                        + " character(s) with no Windows-1252 byte become \"?\"."});
+        add(Finding::Kind::Changed,
+            std::to_string(value.unmappable) + " character(s) with no Windows-1252 byte become \"?\".", value.text);
     }
     if (!field || field->kind != FieldKind::Byte)
         return;
     const std::string text = loaded.Text(key.control);
     if (text != value.text)
-        findings.push_back(
-            {Finding::Kind::Changed, label + ": " + Quoted(value.text) + " becomes " + Quoted(text) + "."});
+        add(Finding::Kind::Changed, Quoted(value.text) + " becomes " + Quoted(text) + ".", value.text);
     const auto number = ParseNumber(text);
     if (number && (*number < 0 || *number > 255))
-        findings.push_back({Finding::Kind::Changed,
-                            label + ": " + Quoted(text) + " is stored as " + std::to_string(*StoredByte(text)) + "."});
+        add(Finding::Kind::Changed, Quoted(text) + " is stored as " + std::to_string(*StoredByte(text)) + ".",
+            value.text);
+}
+
+std::string StandardInput()
+{
+    return {std::istreambuf_iterator<char>(std::cin), {}};
 }
 
 } // namespace
 
 std::optional<Source> ReadSource(const std::string& file, std::string& error)
 {
+    if (file == "-") {
+        std::string bytes = StandardInput();
+        if (bytes.size() == static_cast<std::size_t>(TransferEnd))
+            return ImageSource(Bytes(bytes.begin(), bytes.end()));
+        Source source;
+        source.read = ReadProfileBytes(std::move(bytes));
+        LoadProfile(source.read, source.fields);
+        return source;
+    }
     if (const std::optional<Bytes> bytes = ImageBytes(file))
         return ImageSource(*bytes);
     Source source;
@@ -151,11 +182,13 @@ std::vector<Difference> Differences(const std::vector<Setting>& a, const std::ve
 std::vector<Finding> CheckProfile(const Source& profile)
 {
     std::vector<Finding> findings;
+    // One line of the refusal's detail for each field refused, in the same order.
     if (const std::optional<Refusal> refusal = DownloadRefusal(profile.fields)) {
         std::size_t at = 0;
-        while (at <= refusal->detail.size()) {
+        for (const auto& [field, reason, character] : RefusedTexts(profile.fields)) {
             const std::size_t end = std::min(refusal->detail.find('\n', at), refusal->detail.size());
-            findings.push_back({Finding::Kind::Refused, refusal->detail.substr(at, end - at)});
+            findings.push_back(FindingOn(field->control, Finding::Kind::Refused, refusal->detail.substr(at, end - at),
+                                         profile.fields.Text(field->control)));
             at = end + 1;
         }
     }

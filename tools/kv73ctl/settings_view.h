@@ -29,9 +29,10 @@ struct Source {
 };
 
 // A file of exactly TransferEnd bytes is an image; any other file a profile,
-// unless NotAProfile says otherwise. Empty when it cannot be read or is
-// neither, with the reason in `error`. A profile's texts that lost a
-// character on their way to bytes are marked (FieldTexts::MarkLost).
+// unless NotAProfile says otherwise. "-" is standard input, read to its
+// end. Empty when it cannot be read or is neither, with the reason in
+// `error`. A profile's texts that lost a character on their way to bytes are
+// marked (FieldTexts::MarkLost).
 std::optional<Source> ReadSource(const std::string& file, std::string& error);
 
 // The port name (a profile's only), then the 53 settings in memory-map order.
@@ -58,5 +59,12 @@ struct Finding {
     enum class Kind { Refused, Changed, Missing };
     Kind kind;
     std::string text;
+    std::string_view control;
+    std::string_view label;
+    // A text field's most characters, a number field's clamp bound; none for
+    // the port name.
+    std::optional<int> limit;
+    // Characters of the file's text; none for a missing key.
+    std::optional<int> length;
 };
 std::vector<Finding> CheckProfile(const Source& profile);

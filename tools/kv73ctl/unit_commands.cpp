@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -51,9 +52,58 @@ std::string FileFor(const std::string& file, const std::string& port, bool sever
     return (path.parent_path() / (path.stem().string() + "-" + name + path.extension().string())).string();
 }
 
-std::optional<std::string> SaveImage(const std::string& file, const SettingsImage& image)
+// Why a file cannot be written, checked before a port is opened: the file is
+// a folder or is not writable, or its folder is missing or not writable.
+std::optional<std::string> UnwritableReason(const std::string& file)
 {
-    return SaveFile(file, {reinterpret_cast<const char*>(image.data()), static_cast<std::size_t>(TransferEnd)});
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(file);
+    if (fs::is_directory(path, error))
+        return std::strerror(EISDIR);
+    if (fs::exists(path, error))
+        return ::access(file.c_str(), W_OK) == 0 ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string(std::strerror(errno)) + " (the folder " + folder.string() + ")";
+    return std::nullopt;
+}
+
+std::optional<Failure> UnwritableOutput(const CommandLine& line)
+{
+    for (const std::string& port : line.ports) {
+        for (const std::string* option : {&line.output, &line.image}) {
+            const std::string file = FileFor(*option, port, line.ports.size() > 1);
+            if (file.empty() || file == StandardStream)
+                continue;
+            if (const auto reason = UnwritableReason(file))
+                return Failure{
+                    ExitStatus::BadInput, Failure::Kind::Unwritable, "cannot be written: " + *reason, file, {}};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view ImageBytes(const SettingsImage& image)
+{
+    return {reinterpret_cast<const char*>(image.data()), static_cast<std::size_t>(TransferEnd)};
+}
+
+// A profile or an image saved to its file, or written to standard output.
+std::optional<std::string> Save(const std::string& file, std::string_view bytes)
+{
+    if (file != StandardStream)
+        return SaveFile(file, bytes);
+    WriteOut(bytes);
+    return std::nullopt;
+}
+
+std::optional<std::string> SaveProfileTo(const std::string& file, const FieldTexts& fields)
+{
+    if (file != StandardStream)
+        return SaveProfile(file, fields);
+    const std::optional<std::string> bytes = ProfileBytes(fields);
+    return bytes ? Save(file, *bytes) : std::optional<std::string>("a field holds a line break");
 }
 
 void Fail(Unit& unit, ExitStatus status, const std::string& message)
@@ -79,28 +129,31 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
     }
     const std::string profileFile = FileFor(line.output, unit.job->Port(), severalPorts);
     if (!profileFile.empty()) {
-        if (const auto reason = SaveProfile(profileFile, unit.result.fields))
+        if (const auto reason = SaveProfileTo(profileFile, unit.result.fields))
             return Fail(unit, ExitStatus::BadInput, profileFile + " cannot be saved: " + *reason);
         unit.saved.push_back(profileFile);
     }
     const std::string imageFile = FileFor(line.image, unit.job->Port(), severalPorts);
     if (!imageFile.empty()) {
-        if (const auto reason = SaveImage(imageFile, *unit.result.image))
+        if (const auto reason = Save(imageFile, ImageBytes(*unit.result.image)))
             return Fail(unit, ExitStatus::BadInput, imageFile + " cannot be saved: " + *reason);
         unit.saved.push_back(imageFile);
     }
 }
 
-void RunJobs(std::vector<Unit>& units)
+// Returns the signal that stopped the jobs, or 0.
+int RunJobs(std::vector<Unit>& units)
 {
     std::vector<UnitJob*> jobs;
     for (Unit& unit : units)
         jobs.push_back(unit.job.get());
-    ProgressBoard board(jobs, ::isatty(STDERR_FILENO) != 0);
+    ProgressBoard board(jobs, EscapeCodesAllowed());
     const auto allFinished = [&] { return std::ranges::all_of(jobs, &UnitJob::Finished); };
     QEventLoop loop;
     InterruptWatch interrupt;
-    QObject::connect(&interrupt, &InterruptWatch::Interrupted, &loop, [&] {
+    int stoppedBy = 0;
+    QObject::connect(&interrupt, &InterruptWatch::Interrupted, &loop, [&](int signal) {
+        stoppedBy = signal;
         for (UnitJob* job : jobs)
             job->Interrupt();
     });
@@ -115,6 +168,7 @@ void RunJobs(std::vector<Unit>& units)
         job->Start();
     if (!allFinished())
         loop.exec();
+    return stoppedBy;
 }
 
 QJsonObject UnitJson(const Unit& unit)
@@ -169,43 +223,49 @@ ExitStatus Overall(const std::vector<Unit>& units)
 
 } // namespace
 
-ExitStatus RunUnits(const CommandLine& line)
+Outcome RunUnits(const CommandLine& line)
 {
     FieldTexts profile;
     if (!line.files.empty()) {
+        const std::string& file = line.files.front();
         std::string error;
-        const std::optional<Source> source = ReadSource(line.files.front(), error);
-        if (!source || source->kind != Source::Kind::Profile) {
-            PrintError("kv73ctl: " + line.files.front() + ": " + (source ? "not a profile" : error) + "\n");
-            return ExitStatus::BadInput;
-        }
+        const std::optional<Source> source = ReadSource(file, error);
+        if (!source)
+            return Failed({ExitStatus::BadInput, Failure::Kind::Unreadable, error, file, {}});
+        if (source->kind != Source::Kind::Profile)
+            return Failed({ExitStatus::BadInput, Failure::Kind::NotAProfile, "not a profile", file, {}});
         profile = source->fields;
         const std::optional<Refusal> refusal = DownloadRefusal(profile);
-        if (line.command == "download" && refusal) {
-            PrintError("kv73ctl: " + Text(refusal->line).toStdString() + "\n" + Text(refusal->detail).toStdString()
-                       + "\n");
-            return ExitStatus::Refused;
-        }
+        if (line.command == "download" && refusal)
+            return Failed({ExitStatus::Refused, Failure::Kind::Refused, Text(refusal->line).toStdString(), file,
+                           Text(refusal->detail).toStdString()});
     }
+    if (std::optional<Failure> failure = UnwritableOutput(line))
+        return Failed(std::move(*failure));
 
     std::vector<Unit> units;
     for (const std::string& port : line.ports)
         units.push_back(
             {std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds), {}, {}, {}});
-    RunJobs(units);
-    for (Unit& unit : units)
+    const int stoppedBy = RunJobs(units);
+    for (Unit& unit : units) {
         Complete(line, profile, unit, units.size() > 1);
+        if (unit.result.status == ExitStatus::Interrupted)
+            unit.result.status = StoppedBy(stoppedBy);
+    }
 
-    const ExitStatus status = Overall(units);
+    Outcome outcome;
+    outcome.status = Overall(units);
     if (line.json) {
         QJsonArray list;
         for (const Unit& unit : units)
             list.append(UnitJson(unit));
-        PrintJson({{"command", QString::fromStdString(line.command)},
-                   {"units", list},
-                   {"exitStatus", static_cast<int>(status)}});
+        outcome.json = {{"units", list}};
+    } else if (line.output == StandardStream || line.image == StandardStream) {
+        // Standard output holds the file.
+        PrintError(Summary(units));
     } else {
         PrintOut(Summary(units));
     }
-    return status;
+    return outcome;
 }

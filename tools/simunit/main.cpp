@@ -1,6 +1,7 @@
 // kv73sim: a simulated alarm unit on a pseudo-terminal, for running and
 // testing the configuration tool without a unit on the desk.
 #include "options.h"
+#include "program_version.h"
 #include "simulator.h"
 
 #include <cstdio>
@@ -10,8 +11,8 @@ using namespace kv73;
 int main(int argc, char** argv)
 {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-    if (parsed.help) {
-        std::fputs(HelpText().c_str(), stdout);
+    if (parsed.help || parsed.version) {
+        std::fputs((parsed.help ? HelpText() : VersionText("kv73sim")).c_str(), stdout);
         return 0;
     }
     if (!parsed.options) {

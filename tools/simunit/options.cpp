@@ -34,6 +34,7 @@ SIGTERM, when it saves its memory and removes the link.
   -L, --log=FILE        log every frame received and sent to FILE ("-": standard
                         error); see below
   -h, --help            show this help and exit
+      --version         show the version and exit
 
 Faults, each applied once; several may be given, of one kind or of several:
 )";
@@ -85,6 +86,7 @@ std::vector<option> LongOptions()
         {"link", required_argument, nullptr, 'l'},      {"memory", required_argument, nullptr, 'm'},
         {"switch-on", required_argument, nullptr, 's'}, {"paced", optional_argument, nullptr, 'p'},
         {"log", required_argument, nullptr, 'L'},       {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
     };
     int value = FaultOptionBase;
     for (const FaultOption& fault : FaultOptions())
@@ -177,8 +179,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
     optind = 1;
     int code = 0;
     while ((code = getopt_long(argc, argv, ":l:m:s:p::L:h", longOptions.data(), nullptr)) != -1) {
-        if (code == 'h') {
-            parsed.help = true;
+        if (code == 'h' || code == 'V') {
+            (code == 'h' ? parsed.help : parsed.version) = true;
             return parsed;
         }
         if (code == '?' || code == ':') {

@@ -23,6 +23,7 @@ struct SimOptions {
 struct ParsedCommandLine {
     std::optional<SimOptions> options; // empty: see help, or error
     bool help = false;
+    bool version = false;
     std::string error;
 };
 
