@@ -38,7 +38,8 @@ int RequestNumber(const FrameRecord& reply)
 
 std::string TooLong(const MapField& field)
 {
-    return "\"" + std::string(FieldLabel(field)) + "\" is too long: at most " + std::to_string(field.width) + " characters";
+    return "\"" + std::string(FieldLabel(field)) + "\" is too long: at most " + std::to_string(field.width)
+           + " characters";
 }
 
 // "U+4E2D": the message's texts are Windows-1252, which cannot show every
