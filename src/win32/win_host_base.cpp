@@ -50,12 +50,12 @@ constexpr Advice OpenAdvices[] = {
 
 std::wstring Utf16FromCp1252(std::string_view bytes)
 {
-    return WideFromUtf8(Cp1252ToUtf8(bytes));
+    return Utf16FromUtf8(Cp1252ToUtf8(bytes));
 }
 
 std::string Cp1252FromUtf16(std::wstring_view text)
 {
-    return Utf8ToCp1252(Utf8FromWide(text));
+    return Utf8ToCp1252(Utf8FromUtf16(text));
 }
 
 WinHostBase::WinHostBase()
@@ -106,7 +106,7 @@ bool WinHostBase::OpenComm(const std::string& name, std::string& reason)
     std::wstring path = failure->path;
     if (path.starts_with(L"\\\\.\\"))
         path.erase(0, 4);
-    std::wstring text = failure->words + L" " + OpenAdvice(failure->error);
+    std::wstring text = failure->words + L". " + OpenAdvice(failure->error);
     if (!path.empty())
         text = path + L": " + text;
     reason = Cp1252FromUtf16(text);

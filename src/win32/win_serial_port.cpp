@@ -66,7 +66,7 @@ bool SetLine(HANDLE file, DCB dcb)
 
 WinSerialPort::OpenFailure Failure(DWORD error, const std::wstring& path)
 {
-    return {error, path, kv73::WideFromUtf8(kv73::SystemReason(error))};
+    return {error, path, kv73::Utf16FromUtf8(kv73::SystemReason(error))};
 }
 
 } // namespace
@@ -106,6 +106,7 @@ std::optional<WinSerialPort::OpenFailure> WinSerialPort::Open(std::wstring_view 
         return Failure(::GetLastError(), path);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
+    // No total time-out: a read waits for its first byte as long as it takes.
     COMMTIMEOUTS timeouts{ReadIntervalTimeout, 0, 0, 0, 0};
     if (!::GetCommState(file, &dcb) || !SetLine(file, dcb) || !::SetCommTimeouts(file, &timeouts)) {
         const DWORD error = ::GetLastError();
@@ -201,6 +202,10 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
             if (::ReadFile(file, buffer, MaxChunkSize, &n, &reading)) {
                 if (n > 0)
                     Deliver(buffer, n);
+                // A driver that answers an empty read at once is asked again
+                // at a walking pace, not in a spin.
+                else if (::WaitForSingleObject(stop, 20) == WAIT_OBJECT_0)
+                    break;
                 continue;
             }
             readPending = ::GetLastError() == ERROR_IO_PENDING;

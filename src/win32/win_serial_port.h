@@ -3,8 +3,9 @@
 // exclusive use; every byte passes unchanged.
 //
 // One I/O thread per open port does the overlapped reads and writes. A read
-// ends after 256 bytes or 20 ms after the last byte, as the port's time-outs
-// say; each read is one chunk. The thread keeps the chunks in order and
+// waits for its first byte as long as it takes and ends after 256 bytes or
+// when the line has been idle for ReadIntervalTimeout: each read is one
+// chunk, and a reply reaches the engine about as soon as its last byte. The thread keeps the chunks in order and
 // posts one notice message at a time to the window given to Attach; the
 // owner's thread then takes them with TakeChunk. Writes are queued and go
 // out in order, each completely; Write never waits for the line.
@@ -39,12 +40,14 @@ std::wstring WinPortPath(std::wstring_view name);
 class WinSerialPort {
 public:
     static constexpr DWORD MaxChunkSize = 256;
-    static constexpr DWORD ReadIntervalTimeout = 20; // ms without a byte that end a read
+    // Milliseconds of silence after a byte that end a read. The 20 ms of the
+    // original component would hold every reply back by 20 ms.
+    static constexpr DWORD ReadIntervalTimeout = 1;
 
     struct OpenFailure {
         DWORD error;        // GetLastError() of the call that failed
         std::wstring path;  // what was opened
-        std::wstring words; // the system's sentence for error ("Access is denied.")
+        std::wstring words; // the system's sentence for error ("Access is denied")
     };
 
     WinSerialPort() = default;

@@ -70,7 +70,7 @@ TEST(IniFileRead, FixtureTable)
 {
     for (const ReadCase& c : ReadCases) {
         SCOPED_TRACE(std::string(c.fixture) + " [" + std::string(c.section) + "] " + std::string(c.key));
-        EXPECT_EQ(ReadIniString(Fixture("ini") / c.fixture, c.section, c.key, c.defaultValue), c.expected);
+        EXPECT_EQ(ReadIniString((Fixture("ini") / c.fixture).string(), c.section, c.key, c.defaultValue), c.expected);
     }
 }
 

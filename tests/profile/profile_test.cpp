@@ -188,7 +188,7 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
 
 TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 {
-    const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf"));
+    const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf").string());
     EXPECT_EQ(read.error, std::nullopt);
 
     const std::map<std::string_view, ProfileValue> inFile = {

@@ -70,7 +70,7 @@ private:
 
     static std::string Name(const wchar_t* path)
     {
-        const std::string name = Utf8FromWide(fs::path(path).filename().wstring());
+        const std::string name = Utf8FromUtf16(fs::path(path).filename().wstring());
         return name.starts_with(".profile-") ? "<temp>" : name;
     }
 
@@ -133,9 +133,9 @@ TEST_F(WindowsFiles, ReadOnlyFileIsNotSavedAndRefusedReadGivesTheReason)
 {
     const std::string file = Path("read-only.sf");
     PutFile(file, OldProfile);
-    ASSERT_TRUE(::SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(Utf16FromUtf8(file).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(SaveProfile(file, FakeForm::FreshWindow()), SystemReason(ERROR_ACCESS_DENIED));
-    ::SetFileAttributesW(WideFromUtf8(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(Utf16FromUtf8(file).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(FileBytes(file), OldProfile);
     EXPECT_EQ(FilesIn(folder_), 1);
 

@@ -7,7 +7,7 @@
 //                    the file KV73_SIM_DYING_READY
 //   KV73_REFUSED     a port the system refuses to open (Wine maps it to a
 //                    folder), as Windows refuses a port another program holds
-#include "fake_form.h"
+#include "console_host.h"
 #include "file_calls.h"
 #include "settings_image.h"
 #include "win_host_base.h"
@@ -27,40 +27,6 @@ using namespace kv73;
 
 namespace {
 
-class ConsoleHost : public WinHostBase {
-public:
-    std::string Text(std::string_view control) const override { return form.Text(control); }
-    void SetText(std::string_view control, const std::string& text) override { form.SetText(control, text); }
-    void SetLamp(Lamp lamp, LampColour colour) override { lamps[static_cast<int>(lamp)] = colour; }
-    LampColour LampState(Lamp lamp) const override { return lamps[static_cast<int>(lamp)]; }
-    void ShowStatus(const std::string& text, const std::string& detail) override
-    {
-        status = text;
-        statusDetail = detail;
-    }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-
-    // Lets the host's messages run until `done` holds. The bound only stops a
-    // broken link from hanging the run; it is no measure of speed.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60))
-    {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            ProcessPendingEvents();
-        }
-        return true;
-    }
-
-    FakeForm form = FakeForm::FreshWindow();
-    LampColour lamps[2] = {LampColour::Red, LampColour::Red};
-    std::string status;
-    std::string statusDetail;
-    std::vector<std::string> messages;
-};
-
 std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -74,7 +40,7 @@ std::string Environment(const char* name)
 
 std::vector<std::uint8_t> FileBytes(const std::string& utf8Name)
 {
-    std::ifstream in(WideFromUtf8(utf8Name).c_str(), std::ios::binary);
+    std::ifstream in(Utf16FromUtf8(utf8Name).c_str(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -97,7 +63,7 @@ TEST(WinPortPath, ComNamesOpenTheirDeviceAndOtherNamesPassThrough)
         {L"  ", L""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WinPortPath(c.typed), c.opened) << Utf8FromWide(c.typed);
+        EXPECT_EQ(WinPortPath(c.typed), c.opened) << Utf8FromUtf16(c.typed);
 }
 
 TEST(WinHost, TimersRunWithTheirPeriodsAndAStartedTimerKeepsItsRhythm)
@@ -141,7 +107,7 @@ TEST(WinHost, RefusedPortIsToldAsInUseByAnotherProgram)
     std::string reason;
     EXPECT_FALSE(host.OpenComm(KV73_REFUSEDPort, reason));
     const std::string words = SystemReason(ERROR_ACCESS_DENIED);
-    EXPECT_NE(reason.find(": " + words + " "), std::string::npos) << reason;
+    EXPECT_NE(reason.find(": " + words + ". "), std::string::npos) << reason;
     EXPECT_NE(reason.find("in use by another program"), std::string::npos) << reason;
 }
 
@@ -149,13 +115,13 @@ TEST(WinHost, PortListNamesTheMappedPorts)
 {
     NEEDS_SIMULATED_UNIT(KV73_SIM_PORT);
     const std::vector<WinPortInfo> ports = ListWinSerialPorts();
-    std::wstring wanted = WideFromUtf8(KV73_SIM_PORTPort);
+    std::wstring wanted = Utf16FromUtf8(KV73_SIM_PORTPort);
     for (wchar_t& c : wanted)
         c = static_cast<wchar_t>(std::towupper(c));
     bool found = false;
     for (const WinPortInfo& port : ports)
         found = found || port.name == wanted;
-    EXPECT_TRUE(found) << "no " << Utf8FromWide(wanted) << " among " << ports.size() << " ports";
+    EXPECT_TRUE(found) << "no " << Utf8FromUtf16(wanted) << " among " << ports.size() << " ports";
 }
 
 TEST(WinHost, DownloadThenUploadThroughTheSimulatedUnit)
@@ -213,7 +179,7 @@ TEST(WinHost, HungUpLineClosesThePortAndNothingSpins)
     ConsoleHost host;
     std::string reason;
     ASSERT_TRUE(host.OpenComm(KV73_SIM_DYINGPort, reason)) << reason;
-    std::ofstream(WideFromUtf8(Environment("KV73_SIM_DYING_READY")).c_str()) << "open\n";
+    std::ofstream(Utf16FromUtf8(Environment("KV73_SIM_DYING_READY")).c_str()) << "open\n";
     ASSERT_TRUE(host.RunUntil([&] { return !host.PortOpen(); }, std::chrono::seconds(30)));
 
     // A second of waiting on the closed port costs next to no processor time.
