@@ -114,9 +114,9 @@ std::optional<std::string> ProfileBytes(const FormFields& form)
     return document.Bytes();
 }
 
-ProfileRead ReadProfile(const std::string& fileName)
+ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls)
 {
-    LoadedIniFile file = LoadIniFile(fileName);
+    LoadedIniFile file = LoadIniFile(fileName, calls);
     return ReadDocument(file.document, std::move(file.error));
 }
 

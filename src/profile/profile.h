@@ -45,7 +45,7 @@ struct ProfileRead {
 // file, one that is no regular file or cannot be read gives the system's
 // reason in plain English ("No such file or directory") and every default;
 // an empty file gives every default and no error.
-ProfileRead ReadProfile(const std::string& fileName);
+ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls = SystemFileCalls());
 // The same from a profile's bytes held in memory (read from standard input).
 ProfileRead ReadProfileBytes(std::string bytes);
 
