@@ -149,6 +149,16 @@ const std::array<ControlLayout, 135> WindowControls = {{
 }};
 // clang-format on
 
+const std::array<std::string_view, 59> TabOrder = {
+    "cbox_com", "btn_down",  "btn_save",  "btn_read",  "btn_load",  "btn_stop",  "edt_own",   "edt_key1",  "edt_key2",
+    "edt_key3", "edt_gsms1", "edt_gsms2", "edt_gsms3", "edt_call1", "edt_call2", "edt_call3", "edt_call4", "edt_call5",
+    "edt_wdt1", "edt_wdt2",  "edt_wdt3",  "edt_wdt4",  "edt_h1",    "edt_h2",    "edt_h3",    "edt_m1",    "edt_m3",
+    "edt_m2",   "edt_d1",    "edt_d2",    "edt_d3",    "edt_r1",    "edt_r2",    "edt_mm",    "edt_gkh1",  "edt_gkf1",
+    "edt_gjh1", "edt_gjf1",  "edt_gkh2",  "edt_gkf2",  "edt_gjh2",  "edt_gjf2",  "edt_gkh3",  "edt_gkf3",  "edt_gjh3",
+    "edt_gjf3", "edt_gkh4",  "edt_gkf4",  "edt_gjh4",  "edt_gjf4",  "edt_dsh1",  "edt_dsf1",  "edt_dsh2",  "edt_dsf2",
+    "edt_dsh3", "edt_dsf3",  "edt_dsh4",  "edt_dsf4",  "edt_xjsj",
+};
+
 const ControlLayout* FindControl(std::string_view name)
 {
     const auto it = std::find_if(WindowControls.begin(), WindowControls.end(),

@@ -57,9 +57,9 @@ struct ControlLayout {
     std::string_view text; // caption, group title, start text, or a port box's items
     FontRole font = FontRole::Window;
     TextColour colour = TextColour::WindowText;
-    int maxLength = 0;    // edits: the most characters typing may enter
+    int maxLength = 0; // edits: the most characters typing may enter
     bool visible = true;
-    int startItem = -1;   // a port box: the item shown at start
+    int startItem = -1; // a port box: the item shown at start
 };
 
 struct WindowSpec {
@@ -77,6 +77,10 @@ FontSpec FontOf(FontRole role);
 
 // Every control, parents before their children, in the window's tab order.
 extern const std::array<ControlLayout, 135> WindowControls;
+
+// The controls that take the keyboard focus, in the order in which the Tab
+// key moves it; the first has the focus when the window opens.
+extern const std::array<std::string_view, 59> TabOrder;
 
 // The row of a control, or nullptr.
 const ControlLayout* FindControl(std::string_view name);
