@@ -1,0 +1,4 @@
+// Stand-in: no serial port.
+#pragma once
+
+class WinSerialPort {};
