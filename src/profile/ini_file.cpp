@@ -1,293 +1,8 @@
 #include "ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-#include <new>
-#include <optional>
-#include <system_error>
+#include "ini_file_platform.h"
 
 namespace kv73 {
-
-namespace {
-
-std::string Reason(int error)
-{
-    return std::generic_category().message(error);
-}
-
-struct FileBytes {
-    std::string bytes;
-    IniError error;
-    bool missing = false;
-};
-
-// Closes the descriptor when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { Release(); }
-    int Get() const { return fd_; }
-    // The result of close(); only the first call closes.
-    int Release()
-    {
-        const int result = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-IniError ReadAll(int fd, std::size_t sizeHint, std::string& bytes)
-{
-    try {
-        bytes.reserve(sizeHint);
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n == 0)
-                return std::nullopt;
-            if (n < 0 && errno != EINTR)
-                return Reason(errno);
-            if (n > 0)
-                bytes.append(chunk, static_cast<std::size_t>(n));
-        }
-    } catch (const std::bad_alloc&) {
-        return Reason(ENOMEM);
-    }
-}
-
-IniError NoRegularFile(const struct stat& info)
-{
-    if (S_ISDIR(info.st_mode))
-        return Reason(EISDIR);
-    if (!S_ISREG(info.st_mode))
-        return "not a regular file";
-    return std::nullopt;
-}
-
-FileBytes Unread(int error)
-{
-    return {{}, Reason(error), error == ENOENT};
-}
-
-// Only regular files are read, and nothing else is opened: a FIFO or a
-// device could block or never end, and opening a serial port changes its
-// lines.
-FileBytes ReadWholeFile(const std::string& fileName)
-{
-    struct stat info {};
-    if (::stat(fileName.c_str(), &info) != 0)
-        return Unread(errno);
-    if (IniError error = NoRegularFile(info))
-        return {{}, error};
-    Descriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0)
-        return Unread(errno);
-    if (IniError error = NoRegularFile(info))
-        return {{}, error};
-    FileBytes result;
-    result.error = ReadAll(fd.Get(), static_cast<std::size_t>(info.st_size), result.bytes);
-    return result;
-}
-
-IniError WriteAll(FileCalls& calls, int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR)
-            return Reason(errno);
-        if (n > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-}
-
-std::filesystem::path FolderOf(const std::string& fileName)
-{
-    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-    return folder.empty() ? "." : folder;
-}
-
-// The system's no to a file's creation or replacement in a folder.
-bool Refused(int error)
-{
-    return error == EACCES || error == EPERM;
-}
-
-// The file at the end of a chain of symbolic links, which need not exist.
-IniError FollowLinks(const std::string& fileName, std::string& target)
-{
-    constexpr int maxLinks = 40;
-    target = fileName;
-    for (int hop = 0; hop <= maxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) != 0)
-            return errno == ENOENT ? IniError() : Reason(errno);
-        if (!S_ISLNK(info.st_mode))
-            return std::nullopt;
-        std::error_code error;
-        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-        if (error)
-            return error.message();
-        target = (std::filesystem::path(target).parent_path() / link).string();
-    }
-    return Reason(ELOOP);
-}
-
-// A new file beside fileName, named independently of it so that a long file
-// name cannot make the temporary one too long. -1 on failure, with errno set.
-int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& tempName)
-{
-    const std::filesystem::path folder = FolderOf(fileName);
-    for (int attempt = 0;; ++attempt) {
-        const std::string name = ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        tempName = (folder / name).string();
-        const int fd = calls.Open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST || attempt == 99)
-            return fd;
-    }
-}
-
-// The owner goes first: giving a file away clears its set-user-ID and
-// set-group-ID bits. Where the system refuses the owner, the group alone may
-// still be allowed; a refusal of both leaves the saver's own.
-IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
-{
-    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
-    if (calls.Fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (!refused())
-            return Reason(errno);
-        if (calls.Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
-            return Reason(errno);
-    }
-    if (calls.Fchmod(fd, old.st_mode & 07777) != 0)
-        return Reason(errno);
-    return std::nullopt;
-}
-
-// Makes a rename in the folder survive a power cut. A file system that
-// offers no sync of a folder (EINVAL) is left to keep the rename as it will.
-IniError SyncFolder(FileCalls& calls, const std::string& fileName)
-{
-    Descriptor fd(calls.Open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (fd.Get() < 0 || (calls.Fsync(fd.Get()) != 0 && errno != EINVAL))
-        return Reason(errno);
-    return std::nullopt;
-}
-
-// Overwrites the file where it stands. A failure part-way leaves it damaged,
-// so this serves only where no new file can be made beside it.
-IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
-{
-    Descriptor fd(calls.Open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
-    if (fd.Get() < 0)
-        return Reason(errno);
-    IniError error = WriteAll(calls, fd.Get(), bytes);
-    if (!error && calls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
-        error = Reason(errno);
-    if (!error && calls.Fsync(fd.Get()) != 0)
-        error = Reason(errno);
-    if (fd.Release() != 0 && !error)
-        error = Reason(errno);
-    return error;
-}
-
-// old is empty for a new file.
-IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
-                         const std::optional<struct stat>& old, Descriptor& temp, const std::string& tempName)
-{
-    IniError error = WriteAll(calls, temp.Get(), bytes);
-    if (!error && old)
-        error = KeepOwnerAndMode(calls, temp.Get(), *old);
-    if (!error && calls.Fsync(temp.Get()) != 0)
-        error = Reason(errno);
-    if (temp.Release() != 0 && !error)
-        error = Reason(errno);
-    if (!error && calls.Rename(tempName.c_str(), fileName.c_str()) == 0)
-        return SyncFolder(calls, fileName);
-    const int refusal = errno;
-    ::unlink(tempName.c_str());
-    if (error)
-        return error;
-    // In a sticky folder only a file's owner may replace it, though others may write it.
-    if (old && Refused(refusal))
-        return WriteInPlace(calls, fileName, bytes);
-    return Reason(refusal);
-}
-
-// fileName is no symbolic link.
-IniError SaveWholeFile(FileCalls& calls, const std::string& fileName, std::string_view bytes)
-{
-    std::optional<struct stat> old;
-    if (struct stat info{}; ::stat(fileName.c_str(), &info) == 0)
-        old = info;
-    if (old && ::access(fileName.c_str(), W_OK) != 0)
-        return Reason(errno);
-
-    std::string tempName;
-    Descriptor temp(CreateTemporary(calls, fileName, tempName));
-    if (temp.Get() >= 0)
-        return ReplaceByRename(calls, fileName, bytes, old, temp, tempName);
-    if (old && Refused(errno))
-        return WriteInPlace(calls, fileName, bytes);
-    return Reason(errno);
-}
-
-} // namespace
-
-LoadedIniFile LoadIniFile(const std::string& fileName)
-{
-    FileBytes file = ReadWholeFile(fileName);
-    if (file.error)
-        return {IniDocument(), std::move(file.error)};
-    return {IniDocument(std::move(file.bytes)), std::nullopt};
-}
-
-int FileCalls::Open(const char* path, int flags, mode_t mode)
-{
-    return ::open(path, flags, mode);
-}
-
-ssize_t FileCalls::Write(int fd, const void* data, std::size_t size)
-{
-    return ::write(fd, data, size);
-}
-
-int FileCalls::Ftruncate(int fd, off_t length)
-{
-    return ::ftruncate(fd, length);
-}
-
-int FileCalls::Fsync(int fd)
-{
-    return ::fsync(fd);
-}
-
-int FileCalls::Fchmod(int fd, mode_t mode)
-{
-    return ::fchmod(fd, mode);
-}
-
-int FileCalls::Fchown(int fd, uid_t owner, gid_t group)
-{
-    return ::fchown(fd, owner, group);
-}
-
-int FileCalls::Rename(const char* from, const char* to)
-{
-    return ::rename(from, to);
-}
 
 FileCalls& SystemFileCalls()
 {
@@ -295,20 +10,28 @@ FileCalls& SystemFileCalls()
     return calls;
 }
 
+LoadedIniFile LoadIniFile(const std::string& fileName, FileCalls& calls)
+{
+    platform::FileBytes file = platform::ReadWholeFile(calls, fileName);
+    if (file.error)
+        return {IniDocument(), std::move(file.error)};
+    return {IniDocument(std::move(file.bytes)), std::nullopt};
+}
+
 IniError SaveFile(const std::string& fileName, std::string_view bytes, FileCalls& calls)
 {
     std::string target;
-    if (IniError error = FollowLinks(fileName, target))
+    if (IniError error = platform::SaveTarget(calls, fileName, target))
         return error;
-    return SaveWholeFile(calls, target, bytes);
+    return platform::SaveWholeFile(calls, target, bytes);
 }
 
 IniError EditIniFile(const std::string& fileName, const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
 {
     std::string target;
-    if (IniError error = FollowLinks(fileName, target))
+    if (IniError error = platform::SaveTarget(calls, fileName, target))
         return error;
-    FileBytes file = ReadWholeFile(target);
+    platform::FileBytes file = platform::ReadWholeFile(calls, target);
     if (file.error && !file.missing)
         return file.error;
     IniDocument document(std::move(file.bytes));
@@ -316,7 +39,7 @@ IniError EditIniFile(const std::string& fileName, const std::function<IniError(I
         return error;
     if (!document.Changed())
         return std::nullopt;
-    return SaveWholeFile(calls, target, document.Bytes());
+    return platform::SaveWholeFile(calls, target, document.Bytes());
 }
 
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,

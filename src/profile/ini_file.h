@@ -1,13 +1,22 @@
 // INI files on disk, read and written through IniDocument. A failure is
 // returned as the system's reason in plain English ("Permission denied");
 // an empty result means success.
+//
+// File names are bytes as the host has them. On POSIX systems they go to the
+// system unchanged. On Windows they are UTF-8 and are turned into UTF-16 for
+// the wide-character calls, so "C:\Users\Bjørn\Bjørnstad.sf" works whatever
+// the system's ANSI code page; a Windows host passes a name it got from a
+// dialog or the command line as UTF-8 (Utf8FromWide in file_calls.h), and
+// the reasons come back in UTF-8 too.
+//
+// Every call that reaches the disk goes through a FileCalls object, declared
+// in file_calls.h for each system: reads, checks and writes alike, so tests
+// can refuse any one of them.
 #pragma once
 
+#include "file_calls.h"
 #include "ini_document.h"
 
-#include <sys/types.h>
-
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,42 +31,20 @@ struct LoadedIniFile {
     IniError error;       // why not; a missing file is a reason too
 };
 
-// The document of a file. Only a regular file is read: any other, and a
-// missing or unreadable one, gives an empty document and the reason.
-LoadedIniFile LoadIniFile(const std::string& fileName);
-
-// The system calls through which a save changes the disk, each with the
-// system's contract (-1 and errno on failure). The defaults make the calls;
-// tests override some to fail them or to see them made.
-class FileCalls {
-public:
-    virtual ~FileCalls() = default;
-    virtual int Open(const char* path, int flags, mode_t mode);
-    virtual ssize_t Write(int fd, const void* data, std::size_t size);
-    virtual int Ftruncate(int fd, off_t length);
-    virtual int Fsync(int fd);
-    virtual int Fchmod(int fd, mode_t mode);
-    virtual int Fchown(int fd, uid_t owner, gid_t group);
-    virtual int Rename(const char* from, const char* to);
-};
-
 FileCalls& SystemFileCalls();
 
+// The document of a file. Only a regular file is read: any other, and a
+// missing or unreadable one, gives an empty document and the reason.
+LoadedIniFile LoadIniFile(const std::string& fileName, FileCalls& calls = SystemFileCalls());
+
 // Runs edit on the file's document (empty when the file is missing) and, if
-// the document changed, saves it. A symbolic link, or a chain of them, is
-// followed: the file it ends at is saved, and the link stays.
-//
-// The new content goes to a new file beside the one saved, takes the old
-// file's owner and group (where the system allows) and permission bits, is
-// synced and renamed over the old file, and then the folder is synced. Where
-// the folder takes no new file, or refuses the replacement (a sticky folder),
-// but the old file may be written, the old file is overwritten in place
-// instead: all of the new content, then cut to its length, then synced.
+// the document changed, saves it: the new content goes to a new file beside
+// the one saved, is flushed to the disk and replaces the old file in one
+// step. What each system adds (links, owners, folders that take no new file)
+// is told in its file_calls.h.
 //
 // A failure, or an error returned by edit, leaves the old file as it was,
-// with two exceptions: a failure part-way through an in-place write leaves it
-// damaged, and a failed sync of the folder comes when the new content has
-// already replaced the old.
+// except where file_calls.h says otherwise.
 IniError EditIniFile(const std::string& fileName, const std::function<IniError(IniDocument&)>& edit,
                      FileCalls& calls = SystemFileCalls());
 

@@ -81,12 +81,12 @@ std::optional<std::string> SaveProfile(const std::string& fileName, const FormFi
         calls);
 }
 
-ProfileRead ReadProfile(const std::string& fileName)
+ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls)
 {
     std::array<IniItem, ProfileKeys.size()> items;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
-    LoadedIniFile file = LoadIniFile(fileName);
+    LoadedIniFile file = LoadIniFile(fileName, calls);
     std::vector<IniValue> values = file.document.Read(items);
     ProfileRead result{std::move(file.error), {}};
     std::ranges::move(values, result.values.begin());

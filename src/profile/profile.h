@@ -41,7 +41,7 @@ struct ProfileRead {
 // file, one that is no regular file or cannot be read gives the system's
 // reason in plain English ("No such file or directory") and every default;
 // an empty file gives every default and no error.
-ProfileRead ReadProfile(const std::string& fileName);
+ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls = SystemFileCalls());
 
 // Sets the 54 controls from ReadProfile's texts in table order; each
 // control's range clamp has run before the next control is set. A file that

@@ -6,7 +6,10 @@
 // The timers and the port's notices go to a message-only window of the host's
 // own, so a host needs no window of its own to run the engine (a console
 // program could use it). Everything runs on the thread that made the host;
-// the port's reader thread only posts messages to it.
+// the port's I/O thread only posts messages to it.
+//
+// Texts: the engine's bytes are Windows-1252; port names and reasons cross
+// into UTF-16 with the core's own conversion (Utf16FromCp1252 and back).
 #pragma once
 
 #include "transfer_engine.h"
@@ -14,6 +17,9 @@
 #include "win_serial_port.h"
 
 #include <windows.h>
+
+#include <string>
+#include <string_view>
 
 class WinHostBase : public kv73::TransferHost {
 public:
@@ -25,15 +31,31 @@ public:
     kv73::TransferEngine& Engine() { return engine_; }
     const kv73::TransferEngine& Engine() const { return engine_; }
 
+    // A failed open puts into `reason` the port, the system's words and what
+    // they mean for the user: "COM3: Access is denied. The port is in use by
+    // another program; close it and try again."
     bool OpenComm(const std::string& name, std::string& reason) override;
     void CloseComm() override;
     void WriteComm(std::span<const std::uint8_t> bytes) override;
     void StartTimer(kv73::Timer timer) override;
     void StopTimer(kv73::Timer timer) override;
+    // Runs every message waiting for this thread, for any of its windows. A
+    // WM_QUIT found there is posted again for the main loop and ends the turn.
     void ProcessPendingEvents() override;
 
     // The period of a timer in milliseconds (200, 2000, 20).
     static unsigned PeriodOf(kv73::Timer timer);
+    bool TimerRunning(kv73::Timer timer) const { return running_[static_cast<int>(timer)]; }
+    bool PortOpen() const { return mycom.IsOpen(); }
+
+    // What a failed open means for the user, after the system's words.
+    static std::wstring OpenAdvice(DWORD error);
+
+protected:
+    // The port failed while open (an adapter pulled out). The one place that
+    // tells the engine; today it closes the port, as the Linux host does, and
+    // the running transfer ends through the resend give-up.
+    virtual void OnPortLost();
 
 private:
     static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,3 +66,8 @@ private:
     WinSerialPort mycom;
     kv73::TransferEngine engine_{*this};
 };
+
+// Windows-1252 bytes (the engine's texts) to UTF-16 and back, through the
+// core's conversion; a character with no Windows-1252 byte becomes "?".
+std::wstring Utf16FromCp1252(std::string_view bytes);
+std::string Cp1252FromUtf16(std::wstring_view text);

@@ -98,11 +98,6 @@ private:
     std::map<int, std::string> files_;
 };
 
-std::ptrdiff_t FilesIn(const fs::path& folder)
-{
-    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
-}
-
 // Longer than what a save makes of it.
 const std::string OldProfile = "; kept\r\n[SYS]\r\nmm=" + std::string(4000, '1') + "\r\n";
 
@@ -147,9 +142,9 @@ TEST_F(ProfileSave, WritesANewFileSyncsItRenamesItAndSyncsTheFolder)
     ASSERT_EQ(SaveProfile(file, form_, calls), std::nullopt);
 
     const std::string ids = std::to_string(owner) + " " + std::to_string(group);
-    EXPECT_EQ(calls.log,
-              (std::vector<std::string>{"open <temp>", "write <temp>", "fchown <temp> " + ids, "fchmod <temp> 640",
-                                        "fsync <temp>", "rename <temp> p.sf", "open .", "fsync ."}));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open p.sf", "open <temp>", "write <temp>", "fchown <temp> " + ids,
+                                                   "fchmod <temp> 640", "fsync <temp>", "rename <temp> p.sf", "open .",
+                                                   "fsync ."}));
     struct stat saved {};
     ASSERT_EQ(::stat(file.c_str(), &saved), 0);
     EXPECT_EQ(saved.st_uid, owner);
@@ -232,7 +227,7 @@ TEST_F(ProfileSave, InPlaceWriteCutsTheOldFileToTheNewLengthAndSyncsIt)
 
     ASSERT_EQ(SaveProfile(file, form_, calls), std::nullopt);
 
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"open <temp>", "open p.sf", "write p.sf",
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open p.sf", "open <temp>", "open p.sf", "write p.sf",
                                                    "ftruncate p.sf " + std::to_string(savedOverOldProfile_.size()),
                                                    "fsync p.sf"}));
     ASSERT_LT(savedOverOldProfile_.size(), OldProfile.size());
@@ -244,16 +239,15 @@ TEST_F(ProfileSave, InPlaceWriteCutsTheOldFileToTheNewLengthAndSyncsIt)
 
 TEST_F(ProfileSave, IntoAFolderThatTakesNoNewFileWritesInPlace)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop the superuser; the injected refusal above stands in";
     fs::create_directory(Path("locked"));
     const std::string file = Path("locked/p.sf");
     PutFile(file, OldProfile);
-    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    // What a folder without write permission answers every user but the superuser.
+    RecordingCalls calls(folder_);
+    calls.failures["open locked/<temp>"] = EACCES;
 
-    const auto result = SaveProfile(file, form_);
-    const auto missing = SaveProfile(Path("locked/new.sf"), form_);
-    fs::permissions(Path("locked"), fs::perms::owner_all);
+    const auto result = SaveProfile(file, form_, calls);
+    const auto missing = SaveProfile(Path("locked/new.sf"), form_, calls);
 
     EXPECT_EQ(result, std::nullopt);
     EXPECT_EQ(FileBytes(file), savedOverOldProfile_);

@@ -5,14 +5,9 @@
 #include "memory_map.h"
 #include "test_files.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -23,12 +18,6 @@
 using namespace kv73;
 
 namespace {
-
-std::ptrdiff_t FilesIn(const std::filesystem::path& folder)
-{
-    using std::filesystem::directory_iterator;
-    return std::distance(directory_iterator(folder), directory_iterator());
-}
 
 class Profile : public FolderTest {};
 
@@ -128,31 +117,6 @@ TEST_F(Profile, RoundTripLosesOnlyTheLeadingBlankOfTheFirstLifeSignText)
     EXPECT_EQ(loaded.Text("edt_wdt1"), "Ingen bevegelse er registrert av Omsorgsvarselen. Noe er feil.");
 }
 
-TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
-{
-    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
-    const std::string names[] = {Path("missing.sf"), Path("no-folder/p.sf"), folder_.string(), Path("fifo.sf")};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        FakeForm form = FakeForm::FreshWindow();
-        form.SetText("edt_own", "+4799999999");
-        form.SetText("edt_h1", "alarm");
-        LoadProfile(name, form);
-        for (const ProfileKey& row : ProfileKeys) {
-            SCOPED_TRACE(row.control);
-            const MapField* field = FindField(row.control);
-            const int bound = field ? field->upperBound : 0;
-            const std::string_view expected = row.control == "cbox_com" ? "com1"
-                                              : row.control == "edt_mm" ? "9517"
-                                              : bound == IntervalBound  ? "24"
-                                              : bound == HourBound      ? "8"
-                                              : bound == MinuteBound    ? "0"
-                                                                        : "";
-            EXPECT_EQ(form.Text(row.control), expected);
-        }
-    }
-}
-
 TEST_F(Profile, LoadingRunsTheRangeClampsAndKeepsOtherTextsWhole)
 {
     const std::string longText(300, 'x');
@@ -224,7 +188,7 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
 
 TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 {
-    const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf"));
+    const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf").string());
     EXPECT_EQ(read.error, std::nullopt);
 
     const std::map<std::string_view, ProfileValue> inFile = {
@@ -246,101 +210,6 @@ TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
     }
 }
 
-TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
-{
-    PutFile(Path("empty.sf"), "");
-    PutFile(Path("plain-file"), "[SYS]\r\nmm=1111\r\n");
-    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
-
-    const struct {
-        std::string fileName;
-        std::optional<std::string> error;
-    } cases[] = {
-        {Path("empty.sf"), std::nullopt},
-        {Path("missing.sf"), "No such file or directory"},
-        {Path("plain-file/p.sf"), "Not a directory"},
-        {folder_.string(), "Is a directory"},
-        {Path("fifo.sf"), "not a regular file"},
-        {"/dev/null", "not a regular file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fileName);
-        const ProfileRead read = ReadProfile(c.fileName);
-        EXPECT_EQ(read.error, c.error);
-        for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
-            EXPECT_EQ(read.values[i].text, ProfileKeys[i].defaultValue);
-            EXPECT_FALSE(read.values[i].present);
-        }
-    }
-}
-
-TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop the superuser";
-    PutFile(Path("locked.sf"), "[SYS]\r\nmm=1111\r\n");
-    std::filesystem::permissions(Path("locked.sf"), std::filesystem::perms::owner_write);
-
-    const ProfileRead read = ReadProfile(Path("locked.sf"));
-    EXPECT_EQ(read.error, "Permission denied");
-    for (const ProfileValue& value : read.values)
-        EXPECT_FALSE(value.present);
-}
-
-// A save that cannot be completed leaves whatever stood at the name as it was.
-TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
-{
-    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
-    PutFile(Path("plain-file"), oldProfile);
-    std::filesystem::create_directory(Path("a-folder"));
-    PutFile(Path("a-folder/inside.sf"), oldProfile);
-    std::filesystem::create_symlink("loop.sf", Path("loop.sf"));
-    ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
-
-    const struct {
-        std::string fileName;
-        std::string reason;
-    } cases[] = {
-        {Path("missing-folder/p.sf"), "No such file or directory"},
-        {Path("plain-file/p.sf"), "Not a directory"},
-        {Path("a-folder"), "Is a directory"},
-        {Path("loop.sf"), "Too many levels of symbolic links"},
-        {Path("fifo.sf"), "not a regular file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fileName);
-        EXPECT_EQ(SaveProfile(c.fileName, FakeForm::FreshWindow()), c.reason);
-    }
-    EXPECT_FALSE(std::filesystem::exists(Path("missing-folder")));
-    EXPECT_EQ(FileBytes(Path("plain-file")), oldProfile);
-    EXPECT_EQ(FileBytes(Path("a-folder/inside.sf")), oldProfile);
-    EXPECT_TRUE(std::filesystem::is_symlink(Path("loop.sf")));
-    EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.sf")));
-    EXPECT_EQ(FilesIn(folder_), 4);
-}
-
-TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
-{
-    const std::string file = Path("old.sf");
-    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
-    PutFile(file, oldProfile);
-
-    // A file size limit stops the writing part-way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto result = SaveProfile(file, FakeForm::FreshWindow());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(result, "File too large");
-    EXPECT_EQ(FileBytes(file), oldProfile);
-    EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";
-}
-
 TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
 {
     const std::string file = Path("old.sf");
@@ -350,19 +219,6 @@ TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
     form.SetText("edt_r2", "ok\r\n[SYS]\r\nmm=0000");
 
     EXPECT_EQ(SaveProfile(file, form), "a field holds a line break");
-    EXPECT_EQ(FileBytes(file), oldProfile);
-}
-
-TEST_F(Profile, SaveIntoAReadOnlyFileKeepsIt)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop the superuser";
-    const std::string file = Path("read-only.sf");
-    const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
-    PutFile(file, oldProfile);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-
-    EXPECT_EQ(SaveProfile(file, FakeForm::FreshWindow()), "Permission denied");
     EXPECT_EQ(FileBytes(file), oldProfile);
 }
 

@@ -23,6 +23,12 @@ inline void PutFile(const std::filesystem::path& path, std::string_view bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+inline std::ptrdiff_t FilesIn(const std::filesystem::path& folder)
+{
+    using std::filesystem::directory_iterator;
+    return std::distance(directory_iterator(folder), directory_iterator());
+}
+
 inline std::filesystem::path Fixture(std::string_view name)
 {
     return std::filesystem::path(PROFILE_FIXTURES) / name;

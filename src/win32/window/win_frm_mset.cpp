@@ -2,11 +2,11 @@
 
 #include "edit_rules.h"
 #include "field_rules.h"
+#include "file_calls.h"
 #include "memory_map.h"
 #include "profile.h"
 #include "question_box.h"
 #include "skin_colours.h"
-#include "wide_text.h"
 #include "win_edit.h"
 #include "window_layout.h"
 
@@ -564,11 +564,11 @@ void Tfrm_mset::OnEditChange(std::size_t index)
     if (!field || field->kind != FieldKind::Byte)
         return;
     const HWND edit = controls_[index];
-    const std::string text = Cp1252FromWide(WindowText(edit));
+    const std::string text = Cp1252FromUtf16(WindowText(edit));
     const std::string clamped = ClampedText(text, field->upperBound);
     if (clamped == text)
         return;
-    SetWindowTextW(edit, WideFromCp1252(clamped).c_str());
+    SetWindowTextW(edit, Utf16FromCp1252(clamped).c_str());
     SendMessageW(edit, EM_SETSEL, clamped.size(), static_cast<LPARAM>(clamped.size()));
 }
 
@@ -827,7 +827,7 @@ std::string Tfrm_mset::Text(std::string_view control) const
     const ControlLayout* c = FindControl(control);
     if (!c || !HoldsText(c->kind))
         return {};
-    return Cp1252FromWide(WindowText(Control(control)));
+    return Cp1252FromUtf16(WindowText(Control(control)));
 }
 
 void Tfrm_mset::SetText(std::string_view control, const std::string& text)
@@ -836,7 +836,7 @@ void Tfrm_mset::SetText(std::string_view control, const std::string& text)
     if (!c || !HoldsText(c->kind))
         return;
     const HWND window = Control(control);
-    const std::wstring wide = WideFromCp1252(text);
+    const std::wstring wide = Utf16FromCp1252(text);
     if (WindowText(window) == wide)
         return;
     SetWindowTextW(window, wide.c_str());
@@ -865,9 +865,9 @@ LampColour Tfrm_mset::LampState(Lamp lamp) const
 void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
 {
     const HWND panel = Control("MYSbar_panel5");
-    SetWindowTextW(panel, WideFromCp1252(text).c_str());
+    SetWindowTextW(panel, Utf16FromCp1252(text).c_str());
     InvalidateRect(panel, nullptr, FALSE);
-    SetPanelTip(WideFromCp1252(detail));
+    SetPanelTip(Utf16FromCp1252(detail));
 }
 
 void Tfrm_mset::SetPanelTip(const std::wstring& text)
@@ -884,7 +884,7 @@ void Tfrm_mset::SetPanelTip(const std::wstring& text)
 // The engine's boxes end a transfer: a success box when it is closed.
 void Tfrm_mset::ShowMessage(const std::string& text)
 {
-    ShowInformation(WideFromCp1252(text));
+    ShowInformation(Utf16FromCp1252(text));
     HideProgress();
 }
 

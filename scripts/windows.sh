@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows program: installs what the cross-build and Wine need, builds
+# kv73config.exe, its installer and the portable zip into build-windows/, and
+# runs the Windows tests under Wine, headless under Xvfb, in a Wine prefix of
+# this run's own: the core's and the host's unit tests (ctest), the program
+# end to end against kv73sim through COM ports that Wine maps to its
+# pseudo-terminals, and the installer. Then prints the benchmark figures.
+source "$(dirname "$0")/setup.sh"
+
+WIN_BUILD="$ROOT/build-windows"
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix cmake ninja-build python3
+  googletest           # GoogleTest's sources, built for Windows
+  wine wine64 xvfb xauth
+  nsis zip
+)
+install_missing_packages
+
+# kv73sim runs natively, on pseudo-terminals.
+build_project kv73sim
+SIM="$BUILD/tools/simunit/kv73sim"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$ROOT" -B "$WIN_BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release --no-warn-unused-cli "${launcher[@]}" >/dev/null
+targets=(settings_tests link_tests transfer_tests profile_tests win_host_tests win_transfer_bench kv73_driver)
+have_window=false
+if cmake --build "$WIN_BUILD" --target help | grep -q '^kv73config:'; then
+  have_window=true
+  targets+=(kv73config windows_installer windows_zip)
+fi
+build_in "$WIN_BUILD" "${targets[@]}"
+
+# --- Wine, headless -----------------------------------------------------
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/kv73-windows.XXXXXX")"
+pids=()
+cleanup() {
+  local status=$?
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+  exit $status
+}
+trap cleanup EXIT
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -noreset -screen 0 1280x1024x24 >"$WORK/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+# No Mono or Gecko offer (a dialog that waits forever), and no menu entries
+# of the installed program in this user's own desktop menu.
+export WINEPREFIX="$WORK/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+export WINEARCH=win64
+wineboot -i >"$WORK/wineboot.log" 2>&1
+
+# Windows paths of the files the programs share with this script.
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+# Simulated units, each on a COM port of the prefix (HKLM\Software\Wine\Ports
+# also lists them in HARDWARE\DEVICEMAP\SERIALCOMM, as Windows does).
+start_sim() {  # NAME COM ARGS...: the unit's log is $WORK/NAME.log
+  local name=$1 com=$2
+  shift 2
+  "$SIM" --link="$WORK/$name" --log="$WORK/$name.log" "$@" >"$WORK/$name.out" 2>&1 &
+  pids+=($!)
+  eval "pid_$name=$!"
+  for _ in $(seq 100); do [ -e "$WORK/$name" ] && break; sleep 0.05; done
+  wine reg add 'HKLM\Software\Wine\Ports' /v "$com" /d "$WORK/$name" /f >/dev/null 2>&1
+  ln -sfn "$WORK/$name" "$WINEPREFIX/dosdevices/${com,,}"
+}
+start_sim answering COM7 --memory="$WORK/answering.mem"
+start_sim silent COM8 --stop-after=3
+start_sim dying COM9
+start_sim window COM11 --memory="$WORK/window.mem"
+start_sim window_silent COM12 --stop-after=3
+start_sim paced COM13 --paced
+mkdir -p "$WORK/folder"
+ln -sfn "$WORK/folder" "$WINEPREFIX/dosdevices/com10"
+wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$WORK/folder" /f >/dev/null 2>&1
+# The port services read the list when the prefix starts. The server then
+# stays up for the whole run, so each program starts without starting it.
+wineserver -k
+wineserver -w
+wineserver -p
+
+# The dying unit's line is hung up once the test has its port open.
+(for _ in $(seq 1200); do [ -e "$WORK/dying.ready" ] && break; sleep 0.1; done; kill "$pid_dying" 2>/dev/null) &
+pids+=($!)
+
+echo "=== Windows unit and host tests (Wine)"
+(
+  cd "$WIN_BUILD"
+  KV73_SIM_PORT=COM7 KV73_SIM_MEMORY="$(winpath "$WORK/answering.mem")" KV73_SIM_SILENT=COM8 \
+    KV73_SIM_DYING=COM9 KV73_SIM_DYING_READY="$(winpath "$WORK/dying.ready")" KV73_REFUSED=COM10 \
+    ctest --output-on-failure
+)
+
+# The installer, silently: the files, the Start-menu entry, the .sf type and
+# the uninstall entry; the installed program and a double-clicked profile
+# open the window; the silent uninstall leaves no file and no key.
+check_installer() {  # SETUP DRIVER PROFILE
+  local setup=$1 driver=$2 profile=$3 ran=0 bad=0
+  local dir="$WINEPREFIX/drive_c/Program Files/KV73 Settings Tool"
+  local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KV73 Settings Tool.lnk"
+  local keys=('HKLM\Software\Classes\.sf' 'HKLM\Software\Classes\KV73.SettingsProfile'
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KV73SettingsTool')
+  expect() {  # WHAT COMMAND...
+    local what=$1
+    shift
+    ran=$((ran + 1))
+    if "$@" >/dev/null 2>&1; then echo "ok: $what"; else echo "FAILED: $what"; bad=$((bad + 1)); fi
+  }
+  wine "$setup" /S
+  expect "the program, README and uninstaller are in Program Files" \
+    test -f "$dir/kv73config.exe" -a -f "$dir/README.md" -a -f "$dir/uninstall.exe"
+  expect "the Start-menu entry \"KV73 Settings Tool\"" test -f "$lnk"
+  expect ".sf is the profile type" sh -c "wine reg query '${keys[0]}' /ve | grep -q KV73.SettingsProfile"
+  expect "a profile opens as \"kv73config.exe\" \"%1\"" sh -c \
+    "wine reg query '${keys[1]}\\shell\\open\\command' /ve | grep -qF 'KV73 Settings Tool\\kv73config.exe\" \"%1\"'"
+  expect "the uninstaller is registered" sh -c "wine reg query '${keys[2]}' /v UninstallString | grep -q uninstall.exe"
+  expect "the installed program opens a profile" \
+    wine "$driver" open 'C:\Program Files\KV73 Settings Tool\kv73config.exe' "$profile"
+  expect "a double-clicked profile opens in the program" wine "$driver" open shell "$profile"
+
+  wine "$dir/uninstall.exe" /S
+  # The uninstaller runs on from a copy of itself; its last step removes its key.
+  for _ in $(seq 100); do wine reg query "${keys[2]}" >/dev/null 2>&1 || break; sleep 0.3; done
+  expect "the uninstall leaves no file in Program Files" test ! -e "$dir"
+  expect "the uninstall removes the Start-menu entry" test ! -e "$lnk"
+  for key in "${keys[@]}"; do
+    expect "the uninstall removes $key" sh -c "! wine reg query '$key' >/dev/null 2>&1"
+  done
+  echo "installer: $((ran - bad)) passed, $bad failed"
+  [ $bad -eq 0 ]
+}
+
+failures=0
+if $have_window; then
+  driver="$WIN_BUILD/tests/win32/kv73_driver.exe"
+  exe="$WIN_BUILD/src/win32/window/kv73config.exe"
+  profile="$WORK/Bj\xc3\xb8rnstad.sf"
+  profile="$(printf "$profile")"
+  {
+    printf '[TEL]\r\nown=+4791234567\r\n[HFQ]\r\nh1=Brann i kjelleren\r\n[SYS]\r\nmm=1234\r\nxjsj=12\r\n'
+  } >"$profile"
+
+  echo "=== kv73config.exe end to end (Wine)"
+  wine "$driver" transfer "$exe" "$profile" COM11 "$WORK/window.mem" COM12 | tee "$WORK/e2e.txt" ||
+    failures=$((failures + 1))
+
+  echo "=== installer (Wine)"
+  check_installer "$(ls "$WIN_BUILD"/kv73config-*-setup.exe)" "$driver" "$profile" ||
+    failures=$((failures + 1))
+else
+  echo "=== kv73config.exe end to end and installer: skipped, this tree has no window (src/win32/window)"
+fi
+
+echo "=== benchmark (Wine, kv73sim paced at 38400 baud)"
+wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13
+python3 "$ROOT/scripts/wire_ratio.py" "$WORK/paced.log"
+for f in "$WIN_BUILD/src/win32/window/kv73config.exe" "$WIN_BUILD"/kv73config-*-setup.exe \
+  "$WIN_BUILD"/kv73config-*-portable.zip; do
+  [ -e "$f" ] && printf '%-32s %8d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+done
+[ -e "$WORK/e2e.txt" ] && grep 'window shown after' "$WORK/e2e.txt" | head -1
+
+exit $failures

@@ -1,0 +1,326 @@
+// The INI file layer on a POSIX system: reads and saves through FileCalls.
+#include "ini_file_platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <system_error>
+
+namespace kv73 {
+
+namespace {
+
+using platform::FileBytes;
+
+std::string Reason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Closes the descriptor when the scope ends.
+class Descriptor {
+public:
+    Descriptor(FileCalls& calls, int fd)
+        : calls_(calls)
+        , fd_(fd)
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Release(); }
+    int Get() const { return fd_; }
+    // The result of close(); only the first call closes.
+    int Release()
+    {
+        const int result = fd_ >= 0 ? calls_.Close(fd_) : 0;
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    FileCalls& calls_;
+    int fd_;
+};
+
+IniError ReadAll(FileCalls& calls, int fd, std::size_t sizeHint, std::string& bytes)
+{
+    try {
+        bytes.reserve(sizeHint);
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = calls.Read(fd, chunk, sizeof chunk);
+            if (n == 0)
+                return std::nullopt;
+            if (n < 0 && errno != EINTR)
+                return Reason(errno);
+            if (n > 0)
+                bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return Reason(ENOMEM);
+    }
+}
+
+IniError NoRegularFile(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return Reason(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return std::nullopt;
+}
+
+FileBytes Unread(int error)
+{
+    return {{}, Reason(error), error == ENOENT};
+}
+
+IniError WriteAll(FileCalls& calls, int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno != EINTR)
+            return Reason(errno);
+        if (n > 0)
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path FolderOf(const std::string& fileName)
+{
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    return folder.empty() ? "." : folder;
+}
+
+// The system's no to a file's creation or replacement in a folder.
+bool Refused(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// A new file beside fileName, named independently of it so that a long file
+// name cannot make the temporary one too long. -1 on failure, with errno set.
+int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& tempName)
+{
+    const std::filesystem::path folder = FolderOf(fileName);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = ".profile-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        tempName = (folder / name).string();
+        const int fd = calls.Open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt == 99)
+            return fd;
+    }
+}
+
+// The owner goes first: giving a file away clears its set-user-ID and
+// set-group-ID bits. Where the system refuses the owner, the group alone may
+// still be allowed; a refusal of both leaves the saver's own.
+IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
+{
+    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+    if (calls.Fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (!refused())
+            return Reason(errno);
+        if (calls.Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
+            return Reason(errno);
+    }
+    if (calls.Fchmod(fd, old.st_mode & 07777) != 0)
+        return Reason(errno);
+    return std::nullopt;
+}
+
+// Makes a rename in the folder survive a power cut. A file system that
+// offers no sync of a folder (EINVAL) is left to keep the rename as it will.
+IniError SyncFolder(FileCalls& calls, const std::string& fileName)
+{
+    Descriptor fd(calls, calls.Open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd.Get() < 0 || (calls.Fsync(fd.Get()) != 0 && errno != EINVAL))
+        return Reason(errno);
+    return std::nullopt;
+}
+
+// Overwrites the file where it stands. A failure part-way leaves it damaged,
+// so this serves only where no new file can be made beside it.
+IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
+{
+    Descriptor fd(calls, calls.Open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
+    if (fd.Get() < 0)
+        return Reason(errno);
+    IniError error = WriteAll(calls, fd.Get(), bytes);
+    if (!error && calls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
+        error = Reason(errno);
+    if (!error && calls.Fsync(fd.Get()) != 0)
+        error = Reason(errno);
+    if (fd.Release() != 0 && !error)
+        error = Reason(errno);
+    return error;
+}
+
+// old is empty for a new file.
+IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
+                         const std::optional<struct stat>& old, Descriptor& temp, const std::string& tempName)
+{
+    IniError error = WriteAll(calls, temp.Get(), bytes);
+    if (!error && old)
+        error = KeepOwnerAndMode(calls, temp.Get(), *old);
+    if (!error && calls.Fsync(temp.Get()) != 0)
+        error = Reason(errno);
+    if (temp.Release() != 0 && !error)
+        error = Reason(errno);
+    if (!error && calls.Rename(tempName.c_str(), fileName.c_str()) == 0)
+        return SyncFolder(calls, fileName);
+    const int refusal = errno;
+    calls.Unlink(tempName.c_str());
+    if (error)
+        return error;
+    // In a sticky folder only a file's owner may replace it, though others may write it.
+    if (old && Refused(refusal))
+        return WriteInPlace(calls, fileName, bytes);
+    return Reason(refusal);
+}
+
+} // namespace
+
+// Only regular files are read, and nothing else is opened: a FIFO or a
+// device could block or never end, and opening a serial port changes its
+// lines.
+FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
+{
+    struct stat info {};
+    if (calls.Stat(fileName.c_str(), &info) != 0)
+        return Unread(errno);
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
+    Descriptor fd(calls, calls.Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (fd.Get() < 0 || calls.Fstat(fd.Get(), &info) != 0)
+        return Unread(errno);
+    if (IniError error = NoRegularFile(info))
+        return {{}, error};
+    FileBytes result;
+    result.error = ReadAll(calls, fd.Get(), static_cast<std::size_t>(info.st_size), result.bytes);
+    return result;
+}
+
+IniError platform::SaveTarget(FileCalls& calls, const std::string& fileName, std::string& target)
+{
+    constexpr int maxLinks = 40;
+    target = fileName;
+    for (int hop = 0; hop <= maxLinks; ++hop) {
+        struct stat info {};
+        if (calls.Lstat(target.c_str(), &info) != 0)
+            return errno == ENOENT ? IniError() : Reason(errno);
+        if (!S_ISLNK(info.st_mode))
+            return std::nullopt;
+        // Some file systems give a link no size.
+        std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096, '\0');
+        const ssize_t n = calls.ReadLink(target.c_str(), link.data(), link.size());
+        if (n < 0)
+            return Reason(errno);
+        if (static_cast<std::size_t>(n) == link.size())
+            return Reason(ENAMETOOLONG);
+        link.resize(static_cast<std::size_t>(n));
+        target = (std::filesystem::path(target).parent_path() / link).string();
+    }
+    return Reason(ELOOP);
+}
+
+// target is no symbolic link.
+IniError platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
+{
+    std::optional<struct stat> old;
+    if (struct stat info{}; calls.Stat(target.c_str(), &info) == 0)
+        old = info;
+    if (old && calls.Access(target.c_str(), W_OK) != 0)
+        return Reason(errno);
+
+    std::string tempName;
+    Descriptor temp(calls, CreateTemporary(calls, target, tempName));
+    if (temp.Get() >= 0)
+        return ReplaceByRename(calls, target, bytes, old, temp, tempName);
+    if (old && Refused(errno))
+        return WriteInPlace(calls, target, bytes);
+    return Reason(errno);
+}
+
+int FileCalls::Open(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+int FileCalls::Close(int fd)
+{
+    return ::close(fd);
+}
+
+ssize_t FileCalls::Read(int fd, void* data, std::size_t size)
+{
+    return ::read(fd, data, size);
+}
+
+ssize_t FileCalls::Write(int fd, const void* data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int FileCalls::Ftruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
+int FileCalls::Fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int FileCalls::Fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int FileCalls::Fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int FileCalls::Rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+int FileCalls::Unlink(const char* path)
+{
+    return ::unlink(path);
+}
+
+int FileCalls::Stat(const char* path, struct stat* info)
+{
+    return ::stat(path, info);
+}
+
+int FileCalls::Lstat(const char* path, struct stat* info)
+{
+    return ::lstat(path, info);
+}
+
+int FileCalls::Fstat(int fd, struct stat* info)
+{
+    return ::fstat(fd, info);
+}
+
+int FileCalls::Access(const char* path, int mode)
+{
+    return ::access(path, mode);
+}
+
+ssize_t FileCalls::ReadLink(const char* path, char* target, std::size_t size)
+{
+    return ::readlink(path, target, size);
+}
+
+} // namespace kv73

@@ -1,0 +1,45 @@
+// The system calls through which the INI file layer reaches the disk on a
+// POSIX system, each with the system's contract (-1 and errno on failure).
+// The defaults make the calls; tests override some to fail them or to see
+// them made.
+//
+// What a save does here, beyond ini_file.h: a symbolic link, or a chain of
+// them, is followed: the file it ends at is saved, and the link stays. The
+// new file takes the old file's owner and group (where the system allows)
+// and permission bits, is synced and renamed over the old file, and then the
+// folder is synced. Where the folder takes no new file, or refuses the
+// replacement (a sticky folder), but the old file may be written, the old
+// file is overwritten in place instead: all of the new content, then cut to
+// its length, then synced. A failure part-way through an in-place write
+// leaves the old file damaged, and a failed sync of the folder comes when
+// the new content has already replaced the old.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace kv73 {
+
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual int Close(int fd);
+    virtual ssize_t Read(int fd, void* data, std::size_t size);
+    virtual ssize_t Write(int fd, const void* data, std::size_t size);
+    virtual int Ftruncate(int fd, off_t length);
+    virtual int Fsync(int fd);
+    virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+    virtual int Stat(const char* path, struct stat* info);
+    virtual int Lstat(const char* path, struct stat* info);
+    virtual int Fstat(int fd, struct stat* info);
+    virtual int Access(const char* path, int mode);
+    virtual ssize_t ReadLink(const char* path, char* target, std::size_t size);
+};
+
+} // namespace kv73

@@ -1,0 +1,52 @@
+// The system calls through which the INI file layer reaches the disk on
+// Windows, each with the system's contract (INVALID_HANDLE_VALUE or FALSE on
+// failure, the reason in GetLastError). The defaults make the calls; tests
+// override some to fail them or to see them made. Paths are UTF-16.
+//
+// What a save does here, beyond ini_file.h: the new file is written beside
+// the old one, flushed (FlushFileBuffers) and put in the old one's place by
+// ReplaceFileW, which keeps the old file's attributes and security; a new
+// name is made by MoveFileExW with write-through. A read-only file is not
+// saved ("Access is denied."). No failure leaves the old file damaged.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kv73 {
+
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    // CreateFileW with no security attributes and no template.
+    virtual HANDLE Create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    virtual BOOL Close(HANDLE file);
+    virtual BOOL Read(HANDLE file, void* data, DWORD size, DWORD* done);
+    virtual BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* done);
+    virtual BOOL Flush(HANDLE file);
+    virtual DWORD FileType(HANDLE file);
+    virtual DWORD Attributes(const wchar_t* path);
+    // ReplaceFileW without a backup, ignoring merge errors.
+    virtual BOOL Replace(const wchar_t* replaced, const wchar_t* replacement);
+    virtual BOOL Move(const wchar_t* from, const wchar_t* to, DWORD flags);
+    virtual BOOL Delete(const wchar_t* path);
+};
+
+// UTF-8 <-> UTF-16 at the edge of the wide-character calls. Bytes that are
+// no UTF-8 become U+FFFD.
+std::wstring WideFromUtf8(std::string_view text);
+std::string Utf8FromWide(std::wstring_view text);
+
+// The system's own sentence for an error code, in UTF-8, without the line
+// end FormatMessageW puts after it ("Access is denied.").
+std::string SystemReason(DWORD error);
+
+} // namespace kv73

@@ -1,0 +1,202 @@
+#include "win_host_base.h"
+
+#include "file_calls.h"
+#include "windows1252.h"
+
+using namespace kv73;
+
+namespace {
+
+constexpr UINT ChunkMessage = WM_APP + 1;
+constexpr UINT PortLostMessage = WM_APP + 2;
+constexpr wchar_t HostClass[] = L"kv73.WinHostBase";
+
+constexpr Timer Timers[] = {Timer::Beacon, Timer::Resend, Timer::CloseAfterSuccess};
+
+UINT_PTR TimerId(Timer timer)
+{
+    return static_cast<UINT_PTR>(timer) + 1;
+}
+
+void RegisterHostClass()
+{
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = HostClass;
+        return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+}
+
+// What the system's no to an open means for someone at the window.
+struct Advice {
+    DWORD error;
+    const wchar_t* words;
+};
+constexpr Advice OpenAdvices[] = {
+    {ERROR_ACCESS_DENIED, L"The port is in use by another program; close that program and try again."},
+    {ERROR_SHARING_VIOLATION, L"The port is in use by another program; close that program and try again."},
+    {ERROR_FILE_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
+    {ERROR_PATH_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
+    {ERROR_INVALID_NAME, L"Type or choose the port the unit is cabled to."},
+    {ERROR_GEN_FAILURE, L"The port's device does not answer; plug the cable in again."},
+    {ERROR_DEVICE_NOT_CONNECTED, L"The port's device does not answer; plug the cable in again."},
+};
+
+} // namespace
+
+std::wstring Utf16FromCp1252(std::string_view bytes)
+{
+    return Utf16FromUtf8(Cp1252ToUtf8(bytes));
+}
+
+std::string Cp1252FromUtf16(std::wstring_view text)
+{
+    return Utf8ToCp1252(Utf8FromUtf16(text));
+}
+
+WinHostBase::WinHostBase()
+{
+    RegisterHostClass();
+    messages_ = ::CreateWindowExW(0, HostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
+                                  nullptr);
+    ::SetWindowLongPtrW(messages_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(messages_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinHostBase::HostProc));
+    mycom.Attach(messages_, ChunkMessage, PortLostMessage);
+}
+
+WinHostBase::~WinHostBase()
+{
+    mycom.Close();
+    for (Timer timer : Timers)
+        StopTimer(timer);
+    ::DestroyWindow(messages_);
+}
+
+unsigned WinHostBase::PeriodOf(Timer timer)
+{
+    switch (timer) {
+    case Timer::Beacon:
+        return 200;
+    case Timer::Resend:
+        return 2000;
+    case Timer::CloseAfterSuccess:
+        break;
+    }
+    return 20;
+}
+
+std::wstring WinHostBase::OpenAdvice(DWORD error)
+{
+    for (const Advice& advice : OpenAdvices) {
+        if (advice.error == error)
+            return advice.words;
+    }
+    return L"Check the port name.";
+}
+
+bool WinHostBase::OpenComm(const std::string& name, std::string& reason)
+{
+    const auto failure = mycom.Open(Utf16FromCp1252(name));
+    if (!failure)
+        return true;
+    std::wstring path = failure->path;
+    if (path.starts_with(L"\\\\.\\"))
+        path.erase(0, 4);
+    std::wstring text = failure->words + L". " + OpenAdvice(failure->error);
+    if (!path.empty())
+        text = path + L": " + text;
+    reason = Cp1252FromUtf16(text);
+    return false;
+}
+
+void WinHostBase::CloseComm()
+{
+    mycom.Close();
+}
+
+void WinHostBase::WriteComm(std::span<const std::uint8_t> bytes)
+{
+    mycom.Write(bytes.data(), bytes.size());
+}
+
+void WinHostBase::StartTimer(Timer timer)
+{
+    bool& running = running_[static_cast<int>(timer)];
+    if (running)
+        return;
+    running = ::SetTimer(messages_, TimerId(timer), PeriodOf(timer), nullptr) != 0;
+}
+
+// KillTimer also removes the timer's messages that wait in the queue.
+void WinHostBase::StopTimer(Timer timer)
+{
+    bool& running = running_[static_cast<int>(timer)];
+    if (running)
+        ::KillTimer(messages_, TimerId(timer));
+    running = false;
+}
+
+void WinHostBase::ProcessPendingEvents()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void WinHostBase::OnPortLost()
+{
+    mycom.Close();
+}
+
+void WinHostBase::OnTimer(Timer timer)
+{
+    if (!TimerRunning(timer))
+        return;
+    switch (timer) {
+    case Timer::Beacon:
+        engine_.timer_tbTimer();
+        break;
+    case Timer::Resend:
+        engine_.timer_cfTimer();
+        break;
+    case Timer::CloseAfterSuccess:
+        engine_.timer_gbTimer();
+        break;
+    }
+}
+
+LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* host = reinterpret_cast<WinHostBase*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (host == nullptr)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_TIMER:
+        for (Timer timer : Timers) {
+            if (TimerId(timer) == wParam)
+                host->OnTimer(timer);
+        }
+        return 0;
+    case ChunkMessage:
+        if (const std::vector<std::uint8_t> chunk = host->mycom.TakeChunk(); !chunk.empty())
+            host->engine_.mycomReceiveData(chunk);
+        return 0;
+    case PortLostMessage:
+        // A notice from a session closed since is stale.
+        if (wParam == host->mycom.Session() && host->mycom.IsOpen())
+            host->OnPortLost();
+        return 0;
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}

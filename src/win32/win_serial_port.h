@@ -1,0 +1,97 @@
+// The serial link to the unit on Windows: 38400 baud, 8 data bits, no
+// parity, one stop bit, no flow control, DTR and RTS on, opened for
+// exclusive use; every byte passes unchanged.
+//
+// One I/O thread per open port does the overlapped reads and writes. A read
+// waits for its first byte as long as it takes and ends after 256 bytes or
+// when the line has been idle for ReadIntervalTimeout: each read is one
+// chunk, and a reply reaches the engine about as soon as its last byte. The thread keeps the chunks in order and
+// posts one notice message at a time to the window given to Attach; the
+// owner's thread then takes them with TakeChunk. Writes are queued and go
+// out in order, each completely; Write never waits for the line.
+//
+// When a read or write fails while the port is open (an adapter pulled out,
+// a device gone), the thread posts the lost message and ends: nothing spins.
+// Everything but the I/O thread runs on the owner's thread.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// "com1".."com5" in any letter case, and any "COMn" (n from 1, no leading
+// zero), open \\.\COMn, so COM10 and up work too; any other name, such as
+// \\.\CNCA0, is passed through. The name is trimmed of blanks first.
+std::wstring WinPortPath(std::wstring_view name);
+
+class WinSerialPort {
+public:
+    static constexpr DWORD MaxChunkSize = 256;
+    // Milliseconds of silence after a byte that end a read. The 20 ms of the
+    // original component would hold every reply back by 20 ms.
+    static constexpr DWORD ReadIntervalTimeout = 1;
+
+    struct OpenFailure {
+        DWORD error;        // GetLastError() of the call that failed
+        std::wstring path;  // what was opened
+        std::wstring words; // the system's sentence for error ("Access is denied")
+    };
+
+    WinSerialPort() = default;
+    ~WinSerialPort();
+    WinSerialPort(const WinSerialPort&) = delete;
+    WinSerialPort& operator=(const WinSerialPort&) = delete;
+
+    // Where the I/O thread posts: `chunkMessage` when chunks wait,
+    // `lostMessage` (wParam: the session it ended) when the port failed.
+    void Attach(HWND window, UINT chunkMessage, UINT lostMessage);
+
+    // Closes first if open. Discards whatever input and output the driver
+    // holds. A device that refuses DTR or RTS is opened all the same.
+    std::optional<OpenFailure> Open(std::wstring_view name);
+    // Never fails. Stops the I/O thread and drops unsent bytes and chunks
+    // not yet taken.
+    void Close();
+    // Queues a copy and returns at once; dropped when the port is closed.
+    void Write(const std::uint8_t* data, std::size_t size);
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+
+    // The oldest chunk not yet taken; empty when none waits. Each chunk holds
+    // 1 to MaxChunkSize bytes.
+    std::vector<std::uint8_t> TakeChunk();
+    // Counts the opens, so a lost notice can be matched to its session.
+    WPARAM Session() const { return session_; }
+
+private:
+    void Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session);
+    void Deliver(const std::uint8_t* data, DWORD size);
+    bool NextWrite(std::vector<std::uint8_t>& bytes);
+
+    HWND window_ = nullptr;
+    UINT chunkMessage_ = 0;
+    UINT lostMessage_ = 0;
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE stop_ = nullptr; // set by Close: the thread cancels its I/O and ends
+    HANDLE wake_ = nullptr; // set by Write: bytes wait in writes_
+    std::thread io_;
+    WPARAM session_ = 0;
+
+    std::mutex mutex_; // guards what follows, shared with the I/O thread
+    std::deque<std::vector<std::uint8_t>> chunks_;
+    std::deque<std::vector<std::uint8_t>> writes_;
+    bool noticePosted_ = false;
+};

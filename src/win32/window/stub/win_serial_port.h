@@ -1,4 +1,0 @@
-// Stand-in: no serial port.
-#pragma once
-
-class WinSerialPort {};

@@ -1,0 +1,297 @@
+// Drives the real kv73config.exe as a person would, through its window:
+// starts it with a profile, finds its controls by control ID (1000 + the
+// control's index in kv73::WindowControls), types a port, clicks buttons and
+// answers the "Information" boxes. Run by scripts/windows.sh under Wine.
+//
+//   kv73_driver transfer EXE PROFILE PORT MEMORY SILENT_PORT
+//     download the profile to the unit at PORT and check the unit's MEMORY
+//     file holds its image, upload it back, then a download to the unit at
+//     SILENT_PORT, which stops answering, ends in "Command Over Time"
+//   kv73_driver open EXE PROFILE
+//     the program (EXE, or "shell" for what Windows opens PROFILE with)
+//     shows its window with the profile's texts
+//
+// Prints one line per check and "N passed, N failed"; exits 1 on a failure.
+#include "fake_form.h"
+#include "file_calls.h"
+#include "form_conversion.h"
+#include "profile.h"
+#include "settings_image.h"
+#include "transfer_engine.h"
+#include "window_layout.h"
+#include "windows1252.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace kv73;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    (ok ? passed : failed)++;
+}
+
+// Waits for `found` to give something; the bound only keeps a broken program
+// from hanging the run.
+template <typename T> T WaitFor(const std::function<T()>& found, int seconds = 120)
+{
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (T value = found(); value || Clock::now() > end)
+            return value;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A Unix path (as CMake and the script name files) in Wine's Z: drive.
+std::wstring WindowsPath(const std::string& path)
+{
+    std::wstring wide = Utf16FromUtf8(path);
+    if (wide.starts_with(L"/"))
+        wide = L"Z:" + wide;
+    for (wchar_t& c : wide)
+        c = c == L'/' ? L'\\' : c;
+    return wide;
+}
+
+HWND Control(HWND window, std::string_view name)
+{
+    int index = -1;
+    for (std::size_t i = 0; i < WindowControls.size(); ++i) {
+        if (WindowControls[i].name == name)
+            index = static_cast<int>(i);
+    }
+    struct Search {
+        int id;
+        HWND found;
+    } search{1000 + index, nullptr};
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (::GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[4096] = {};
+    ::SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string Text(HWND window, std::string_view control)
+{
+    return Utf8ToCp1252(Utf8FromUtf16(WindowText(Control(window, control))));
+}
+
+// Posted, not sent: the click runs a whole transfer with its boxes.
+void Click(HWND window, std::string_view button)
+{
+    ::PostMessageW(Control(window, button), BM_CLICK, 0, 0);
+}
+
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD id = 0;
+};
+
+struct FoundWindow {
+    DWORD process;
+    const wchar_t* className;
+    const wchar_t* caption;
+    HWND window;
+};
+
+HWND TopWindowOf(DWORD process, const wchar_t* className, const wchar_t* caption)
+{
+    FoundWindow search{process, className, caption, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<FoundWindow*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t className[64] = {};
+            ::GetClassNameW(window, className, 64);
+            if ((s->process != 0 && owner != s->process) || !::IsWindowVisible(window)
+                || (s->className && std::wstring_view(className) != s->className) || WindowText(window) != s->caption)
+                return TRUE;
+            s->window = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.window;
+}
+
+// The text of the next "Information" box, which is then closed with OK.
+std::string AnswerInformation(DWORD process)
+{
+    const HWND box = WaitFor<HWND>([&] { return TopWindowOf(process, L"#32770", L"Information"); });
+    if (!box)
+        return "(no box)";
+    const std::string text = Utf8FromUtf16(WindowText(::GetDlgItem(box, 0xFFFF)));
+    ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    WaitFor<bool>([&] { return !::IsWindow(box); });
+    return text;
+}
+
+const std::wstring Caption = Utf16FromUtf8(MainWindow.caption);
+
+Process Start(const std::string& exe, const std::string& profile)
+{
+    Process process;
+    if (exe == "shell") {
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        const std::wstring file = WindowsPath(profile);
+        info.lpFile = file.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (::ShellExecuteExW(&info) && info.hProcess) {
+            process.handle = info.hProcess;
+            process.id = ::GetProcessId(info.hProcess);
+        }
+        return process;
+    }
+    std::wstring commandLine = L"\"" + WindowsPath(exe) + L"\" \"" + WindowsPath(profile) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        process.handle = info.hProcess;
+        process.id = info.dwProcessId;
+    }
+    return process;
+}
+
+// Closes the window; a question about unsaved edits is answered No.
+void Close(const Process& process, HWND window)
+{
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.handle, 3000) == WAIT_TIMEOUT) {
+        if (const HWND question = TopWindowOf(process.id, L"#32770", nullptr); question)
+            ::PostMessageW(question, WM_COMMAND, IDNO, 0);
+        if (::WaitForSingleObject(process.handle, 10000) == WAIT_TIMEOUT)
+            ::TerminateProcess(process.handle, 1);
+    }
+    ::CloseHandle(process.handle);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(WindowsPath(path).c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The window with the profile's texts, and the time it took to show.
+HWND OpenWithProfile(const Process& process, const std::string& profile, double& seconds)
+{
+    const auto start = Clock::now();
+    const HWND window = WaitFor<HWND>([&] { return TopWindowOf(process.id, nullptr, Caption.c_str()); });
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Check(window != nullptr, "the window shows");
+    if (!window)
+        return nullptr;
+    FakeForm expected;
+    LoadProfile(ReadProfile(profile), expected);
+    for (const char* control : {"edt_own", "edt_h1", "edt_mm", "edt_xjsj"})
+        Check(Text(window, control) == expected.Text(control), std::string(control) + " holds the profile's text");
+    return window;
+}
+
+int Transfer(const std::string& exe, const std::string& profile, const std::string& port, const std::string& memory,
+             const std::string& silentPort)
+{
+    const Process process = Start(exe, profile);
+    Check(process.handle != nullptr, "kv73config.exe starts");
+    double seconds = 0;
+    const HWND window = process.handle ? OpenWithProfile(process, profile, seconds) : nullptr;
+    if (!window)
+        return 1;
+    std::printf("window shown after %.2f s\n", seconds);
+
+    ::SendMessageW(Control(window, "cbox_com"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Utf16FromUtf8(port).c_str()));
+    auto start = Clock::now();
+    Click(window, "btn_down");
+    Check(AnswerInformation(process.id) == MessageDownloadSuccess, "the download ends in \"DownLoad Success\"");
+    std::printf("download took %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count());
+    FakeForm form;
+    LoadProfile(ReadProfile(profile), form);
+    SettingsImage image;
+    ClearImage(image);
+    FormToImage(form, image);
+    WaitFor<bool>([&] { return ReadBytes(memory).size() == TransferEnd; });
+    Check(ReadBytes(memory) == std::vector<std::uint8_t>(image.begin(), image.begin() + TransferEnd),
+          "the unit's memory equals the profile's image");
+
+    ::SendMessageW(Control(window, "edt_own"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    start = Clock::now();
+    Click(window, "btn_load");
+    Check(AnswerInformation(process.id) == MessageUploadSuccess, "the upload ends in \"UpLoad Success\"");
+    std::printf("upload took %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count());
+    Check(Text(window, "edt_own") == form.Text("edt_own"), "the upload puts the unit's number back");
+
+    ::SendMessageW(Control(window, "cbox_com"), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(Utf16FromUtf8(silentPort).c_str()));
+    Click(window, "btn_down");
+    Check(AnswerInformation(process.id) == MessageOverTime,
+          "a unit that stops answering ends in \"Command Over Time\"");
+    const HWND lamp = Control(window, "s_com");
+    Check(reinterpret_cast<INT_PTR>(::GetPropW(lamp, L"kv73.lamp")) == 1, "the port lamp is red after the give-up");
+    Close(process, window);
+    return 0;
+}
+
+int Open(const std::string& exe, const std::string& profile)
+{
+    const Process process = Start(exe, profile);
+    Check(process.handle != nullptr, exe == "shell" ? "Windows opens the profile" : "the program starts");
+    double seconds = 0;
+    if (const HWND window = process.handle ? OpenWithProfile(process, profile, seconds) : nullptr) {
+        std::printf("window shown after %.2f s\n", seconds);
+        Close(process, window);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 6 && args[0] == "transfer")
+        Transfer(args[1], args[2], args[3], args[4], args[5]);
+    else if (args.size() == 3 && args[0] == "open")
+        Open(args[1], args[2]);
+    else {
+        std::fprintf(stderr, "usage: kv73_driver transfer EXE PROFILE PORT MEMORY SILENT_PORT\n"
+                             "       kv73_driver open EXE|shell PROFILE\n");
+        return 2;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
