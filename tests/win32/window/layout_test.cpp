@@ -52,6 +52,26 @@ TEST_F(WindowTest, EveryControlStandsWhereTheTableSaysWithItsText)
     }
 }
 
+// A move to a screen of 150 %: every edge and font scales by 144 / 96.
+TEST_F(WindowTest, ADpiChangeScalesEveryRectangleAndFont)
+{
+    constexpr UINT dpi = 144;
+    const auto scale = [](int v) { return MulDiv(v, dpi, USER_DEFAULT_SCREEN_DPI); };
+    RECT suggested{0, 0, 1400, 1100};
+    SendMessageW(Window().Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    for (const ControlLayout& c : WindowControls) {
+        SCOPED_TRACE(std::string(c.name));
+        const RECT r = RectInParent(Control(c.name));
+        EXPECT_EQ(r.left, scale(c.rect.x));
+        EXPECT_EQ(r.top, scale(c.rect.y));
+        EXPECT_EQ(r.right, scale(c.rect.x + c.rect.width));
+        EXPECT_EQ(r.bottom, scale(c.rect.y + c.rect.height));
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Control(c.name), WM_GETFONT, 0, 0)), sizeof(font), &font);
+        EXPECT_EQ(font.lfHeight, -scale(FontOf(c.font).pixels));
+    }
+}
+
 TEST_F(WindowTest, PortBoxHoldsItsFiveItemsAndShowsCom3)
 {
     const HWND box = Control(PortControl);
