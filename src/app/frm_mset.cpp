@@ -1,19 +1,24 @@
 #include "frm_mset.h"
 
 #include "cp1252.h"
+#include "host_texts.h"
 #include "input_guards.h"
 #include "lamp_shape.h"
 #include "memory_map.h"
 #include "my_status_bar.h"
+#include "port_box.h"
 #include "profile.h"
 #include "tool_tip.h"
-#include "ui_frm_mset.h"
+#include "window_builder.h"
+#include "window_layout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -22,17 +27,12 @@ using namespace kv73;
 
 namespace {
 
-constexpr int WindowFontPixels = 11;
-constexpr int InstructionFontPixels = 15;
 // The layout was drawn for "MS Sans Serif", which Linux lacks. In this narrow
 // face every text of the window fits its control at the layout's pixel sizes.
 const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
 const QString MessageCaption = QStringLiteral("Information");
 const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
 const QString ProfileSuffix = QStringLiteral("sf");
-const QString DiscardQuestion = QStringLiteral(
-    "The settings have changes that are not saved or written to the unit. Discard them?");
-const QString DiscardButton = QStringLiteral("Discard");
 
 QFont PixelFont(int pixels)
 {
@@ -41,25 +41,20 @@ QFont PixelFont(int pixels)
     return font;
 }
 
+void ApplyFontAndColour(QWidget& control, const ControlLayout& row)
+{
+    if (row.font != FontRole::Window)
+        control.setFont(PixelFont(FontOf(row.font).pixels));
+    if (row.colour == TextColour::Red) {
+        QPalette red = control.palette();
+        red.setColor(QPalette::WindowText, QColor::fromRgb(RedRgb));
+        control.setPalette(red);
+    }
+}
+
 std::string FileNameBytes(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-QString WaitingTip(int waitedMs)
-{
-    return QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(waitedMs / 1000);
-}
-
-QString GaveUpTip(const TransferReport& report)
-{
-    QString tip = QStringLiteral("The unit acknowledged %1 of the %2 requests; request %3 got no answer.")
-                      .arg(report.done)
-                      .arg(report.total)
-                      .arg(report.done + 1);
-    if (report.download)
-        tip += QStringLiteral("\nThe unit may now hold partly written settings: repeat the download.");
-    return tip;
 }
 
 void SetUpBox(QMessageBox& box, const QString& text)
@@ -84,9 +79,8 @@ std::optional<QString> ProfileArgument(const QStringList& arguments)
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
     , HostBase(this)
-    , ui_(std::make_unique<Ui::Tfrm_mset>())
+    , ui_(std::make_unique<BuiltWindow>(BuildWindow(*this)))
 {
-    ui_->setupUi(this);
     SetUpWindow();
     InstallInputGuards(*this);
     ConnectHandlers();
@@ -103,21 +97,15 @@ void Tfrm_mset::SetUpWindow()
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
-    // Fonts are given in pixels here; a .ui file knows only points. Each
-    // control gets its own font, before FormCreate applies the skin: under a
-    // style sheet Qt passes a window's font down to no control, and gives a
-    // control back the font it had when the sheet first polished it.
-    const QFont text = PixelFont(WindowFontPixels);
+    // Each control gets its own font, before FormCreate applies the skin:
+    // under a style sheet Qt passes a window's font down to no control, and
+    // gives a control back the font it had when the sheet first polished it.
+    const QFont text = PixelFont(FontOf(FontRole::Window).pixels);
     setFont(text);
     for (QWidget* control : findChildren<QWidget*>())
         control->setFont(text);
-
-    for (QLabel* line : {ui_->Panel1, ui_->Panel2}) {
-        QPalette red = line->palette();
-        red.setColor(QPalette::WindowText, Qt::red);
-        line->setPalette(red);
-        line->setFont(PixelFont(InstructionFontPixels));
-    }
+    for (const ControlLayout& row : WindowControls)
+        ApplyFontAndColour(*Control(row.name), row);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     ui_->cbox_com->setFocus();
@@ -300,7 +288,7 @@ void Tfrm_mset::Report(const TransferReport& report)
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
-        ShowPanelTip(WaitingTip(report.beacons * timer_tb.interval()));
+        ShowPanelTip(FromCp1252(WaitingTip(report.beacons * timer_tb.interval() / 1000)));
         break;
     case Kind::Progress:
         ui_->MYSbar->ShowProgress(report.done, report.total);
@@ -311,10 +299,11 @@ void Tfrm_mset::Report(const TransferReport& report)
         break;
     case Kind::GaveUp:
         ui_->MYSbar->HideProgress();
-        ShowPanelTip(GaveUpTip(report));
+        ShowPanelTip(FromCp1252(GaveUpTip(report)));
         break;
     case Kind::Stopped:
     case Kind::PortFailed:
+    case Kind::PortLost:
     case Kind::Refused:
         ui_->MYSbar->HideProgress();
         break;
@@ -343,10 +332,10 @@ bool Tfrm_mset::ConfirmDiscard()
     if (!HasUnsavedEdits())
         return true;
     QMessageBox box(this);
-    SetUpBox(box, DiscardQuestion);
+    SetUpBox(box, QString::fromLatin1(DiscardQuestion));
     box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
     // Some platforms call it "Close without Saving", which misleads here.
-    box.button(QMessageBox::Discard)->setText(DiscardButton);
+    box.button(QMessageBox::Discard)->setText(QString::fromLatin1(DiscardButton));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Discard;

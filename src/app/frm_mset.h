@@ -13,9 +13,7 @@
 #include <optional>
 
 class LampShape;
-namespace Ui {
-class Tfrm_mset;
-}
+struct BuiltWindow;
 
 class Tfrm_mset : public QWidget, public HostBase {
     Q_OBJECT
@@ -71,7 +69,7 @@ private:
     LampShape& LampFor(kv73::Lamp lamp) const;
     QWidget* Control(std::string_view name) const;
 
-    std::unique_ptr<Ui::Tfrm_mset> ui_;
+    std::unique_ptr<BuiltWindow> ui_;
     QFileDialog* SaveD = nullptr;
     QFileDialog* opend = nullptr;
     QString savedFile_;

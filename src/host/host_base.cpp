@@ -39,6 +39,7 @@ HostBase::HostBase(QObject* owner)
         e->mycomReceiveData(
             {reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size())});
     });
+    QObject::connect(&mycom, &SerialPort::Lost, owner, [e](const QString& reason) { e->PortLost(ToCp1252(reason)); });
 }
 
 bool HostBase::OpenComm(const std::string& name, std::string& reason)

@@ -166,6 +166,7 @@ bool SerialPort::Open(const QString& name, QString& reason)
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
     port_.clear(QSerialPort::AllDirections);
+    ++opens_;
     reason.clear();
     return true;
 }
@@ -222,6 +223,15 @@ void SerialPort::DeliverIncoming()
 // QSerialPort stays open; closing at the first one ends that.
 void SerialPort::OnError(QSerialPort::SerialPortError error)
 {
-    if (EndsTheSession(error))
-        Close();
+    if (!EndsTheSession(error) || !port_.isOpen() || closing_)
+        return;
+    const QString reason = port_.errorString();
+    Close();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, session = opens_] {
+            if (session == opens_ && !port_.isOpen())
+                emit Lost(reason);
+        },
+        Qt::QueuedConnection);
 }

@@ -3,8 +3,7 @@
 //
 // Everything runs on the thread that owns the object. A read, write or
 // resource error while the port is open (an adapter pulled out, the far end
-// of a pseudo-terminal closed) closes the port at once and says nothing more;
-// the caller finds out through the missing replies.
+// of a pseudo-terminal closed) closes the port at once and is told by Lost.
 #pragma once
 
 #include <QByteArray>
@@ -38,6 +37,10 @@ signals:
     // A slot that runs the event loop may receive the next chunk before it
     // returns; that chunk always holds later bytes.
     void ChunkReceived(const QByteArray& chunk);
+    // The open port failed and is closed now; `reason` in the system's words.
+    // Posted, so it never runs inside a call to this object, and dropped when
+    // the port was opened again meanwhile.
+    void Lost(const QString& reason);
 
 private:
     void TakeIncoming();
@@ -48,4 +51,5 @@ private:
     QByteArray incoming_;
     bool deliveryPosted_ = false;
     bool closing_ = false;
+    unsigned opens_ = 0; // counts opens, so that a posted Lost knows its session
 };

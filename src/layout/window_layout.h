@@ -75,11 +75,12 @@ inline constexpr std::uint32_t RedRgb = 0xFF0000;
 
 FontSpec FontOf(FontRole role);
 
-// Every control, parents before their children, in the window's tab order.
+// Every control, parents before their children, in the order they are made
+// (which is also the order in which they overlap: later over earlier).
 extern const std::array<ControlLayout, 135> WindowControls;
 
-// The controls that take the keyboard focus, in the order in which the Tab
-// key moves it; the first has the focus when the window opens.
+// The controls that Tab visits, in its order; the window opens with the
+// focus on the first.
 extern const std::array<std::string_view, 59> TabOrder;
 
 // The row of a control, or nullptr.

@@ -3,6 +3,7 @@
 #include "blank.h"
 #include "field_rules.h"
 #include "form_conversion.h"
+#include "host_texts.h"
 
 #include <algorithm>
 #include <string>
@@ -35,7 +36,7 @@ int RequestNumber(const FrameRecord& reply)
 
 std::string TooLong(const MapField& field)
 {
-    return "\"" + std::string(field.label) + "\" is too long: at most " + std::to_string(field.width) + " characters";
+    return "\"" + std::string(FieldLabel(field)) + "\" is too long: at most " + std::to_string(field.width) + " characters";
 }
 
 } // namespace
@@ -91,8 +92,11 @@ void TransferEngine::RefuseDownload(const Refusal& refusal)
     EndEarlierTransfer();
     host_.StopTimer(Timer::Beacon);
     btn_closecClick();
+    TransferReport report = Reported(TransferReport::Kind::Refused);
+    report.reason = refusal.line;
+    report.detail = refusal.detail;
     host_.ShowStatus(refusal.line, refusal.detail);
-    Report(TransferReport::Kind::Refused);
+    host_.Report(report);
 }
 
 // The earlier transfer's outstanding request is neither repeated nor given up
@@ -102,6 +106,8 @@ void TransferEngine::EndEarlierTransfer()
 {
     host_.StopTimer(Timer::Resend);
     phase_ = Phase::Idle;
+    outstanding_.reset();
+    portLost_.reset();
     receiver_.Reset();
     pendingChunks_.clear();
     ++starts_;
@@ -115,8 +121,10 @@ void TransferEngine::StartTransfer()
         // A beacon of an earlier start would call on a closed port and hide
         // the error at its next tick.
         host_.StopTimer(Timer::Beacon);
-        host_.ShowStatus(StatusComError, reason);
-        Report(TransferReport::Kind::PortFailed);
+        TransferReport report = Reported(TransferReport::Kind::PortFailed);
+        report.reason = reason;
+        host_.ShowStatus(StatusComError, ComErrorTip(report));
+        host_.Report(report);
         return;
     }
     phase_ = Phase::Connecting;
@@ -165,9 +173,34 @@ void TransferEngine::ToggleActivityLamp()
     host_.SetLamp(Lamp::Activity, red ? LampColour::Green : LampColour::Red);
 }
 
+TransferReport TransferEngine::Reported(TransferReport::Kind kind) const
+{
+    return {kind, DownloadMode, done_, DownloadMode ? DownloadRequests : UploadRequests, beacons_};
+}
+
 void TransferEngine::Report(TransferReport::Kind kind)
 {
-    host_.Report({kind, DownloadMode, done_, DownloadMode ? DownloadRequests : UploadRequests, beacons_});
+    host_.Report(Reported(kind));
+}
+
+// While the beacon calls, nothing else would ever tell the user: the beacon
+// would call a closed port until Stop. A running transfer ends at its
+// give-up, which then says why.
+void TransferEngine::PortLost(const std::string& reason)
+{
+    if (phase_ == Phase::Running) {
+        portLost_ = reason;
+        return;
+    }
+    if (phase_ != Phase::Connecting)
+        return;
+    host_.StopTimer(Timer::Beacon);
+    btn_closecClick();
+    phase_ = Phase::Idle;
+    TransferReport report = Reported(TransferReport::Kind::PortLost);
+    report.reason = reason;
+    host_.ShowStatus(StatusComError, ComErrorTip(report));
+    host_.Report(report);
 }
 
 // ---- Timers ------------------------------------------------------------------
@@ -187,10 +220,18 @@ void TransferEngine::timer_cfTimer()
         btn_closecClick();
         phase_ = Phase::Idle;
         host_.StopTimer(Timer::Resend);
-        Report(TransferReport::Kind::GaveUp);
+        TransferReport report = Reported(TransferReport::Kind::GaveUp);
+        report.strayReplies = strayReplies_;
+        report.portLost = portLost_.has_value();
+        report.reason = portLost_.value_or("");
+        host_.Report(report);
         host_.ShowMessage(MessageOverTime);
         return;
     }
+    // Two seconds after the request went out, a partial frame is noise, not
+    // the start of its answer; left in place it would swallow the answer to
+    // this resend.
+    receiver_.Reset();
     host_.WriteComm(resend_.Stored());
     ++resend_.ResendCount;
 }
@@ -239,6 +280,8 @@ void TransferEngine::ArmResend(std::span<const std::uint8_t> bytes)
 {
     host_.StopTimer(Timer::Resend);
     resend_.Arm(bytes);
+    outstanding_ = Request{bytes[1], static_cast<std::uint16_t>(bytes[3] << 8 | bytes[4])};
+    strayReplies_ = 0;
     host_.StartTimer(Timer::Resend);
 }
 
@@ -274,23 +317,35 @@ void TransferEngine::WriteBlock(int address)
 void TransferEngine::HandleReply(FrameRecord reply)
 {
     const Step step = Plan(reply);
-    if (step.action == Action::None)
-        return; // the outstanding request is resent, or given up on, as if no reply had come
+    if (step.action == Action::None) {
+        // The outstanding request is resent, or given up on, as if no reply had come.
+        if (phase_ == Phase::Running)
+            ++strayReplies_;
+        return;
+    }
     // Stopped before the step: the request it sends re-arms the timer, and
     // that new period must stand.
     host_.StopTimer(Timer::Resend);
     Act(step, reply);
 }
 
-// Write, prepare and read replies drive only a running transfer of their own
-// direction: one that arrives before the running transfer's connect reply
-// belongs to an ended transfer, and one of the other direction to no
-// transfer at all.
+// A reply with the code of the request's kind (its code plus one) and the
+// request's own address. Any other may be late, stray, or have had its
+// address bits changed on the line and still pass the XOR; a dispatch
+// steered by it would skip blocks or store bytes in another block's place.
+bool TransferEngine::Answers(const FrameRecord& reply) const
+{
+    return outstanding_ && reply.command == outstanding_->command + 1 && reply.address == outstanding_->address;
+}
+
+// Write, prepare and read replies drive only a running transfer, and only
+// when they answer its outstanding request: one that arrives before the
+// running transfer's connect reply belongs to an ended transfer.
 TransferEngine::Step TransferEngine::Plan(const FrameRecord& reply) const
 {
     if (reply.command == RSP_CONNECT)
         return Accepted(reply) && phase_ != Phase::Idle ? Step{Action::Connect, 0} : Step{};
-    if (phase_ != Phase::Running)
+    if (phase_ != Phase::Running || !Answers(reply))
         return {};
     return DownloadMode ? PlanDownload(reply) : PlanUpload(reply);
 }

@@ -1,6 +1,7 @@
 // The transfer engine: starts a download or an upload, calls the unit with the
 // connect beacon, takes in received chunks, resends unanswered requests, and
-// steers each transfer by the code, status and address of every verified reply.
+// steers each transfer by the code, status and address of every verified reply
+// that answers the request outstanding.
 //
 // Every handler runs on the host's event thread. Handlers may re-enter one
 // another through TransferHost::ProcessPendingEvents and ShowMessage; the
@@ -63,9 +64,14 @@ public:
 
     // One received chunk; the bytes are copied before anything else runs.
     void mycomReceiveData(std::span<const std::uint8_t> chunk);
+    // The open port failed (an adapter pulled out); `reason` in the system's
+    // words. The port is closed already.
+    void PortLost(const std::string& reason);
 
-    // Reply dispatch, for every verified frame. A reply that leads to no step
-    // of the running transfer leaves its outstanding request armed.
+    // Reply dispatch, for every verified frame. Only a reply with the code of
+    // the outstanding request's kind and that request's address moves a
+    // transfer (a connect reply answers the beacon); any other leaves the
+    // request armed, as if it had not come.
     void HandleReply(FrameRecord reply);
 
     const SettingsImage& HeldImage() const { return Image; }
@@ -84,12 +90,17 @@ private:
         Action action = Action::None;
         int address = 0;
     };
+    struct Request {
+        std::uint8_t command = 0;
+        std::uint16_t address = 0;
+    };
 
     void RefuseDownload(const Refusal& refusal);
     void EndEarlierTransfer();
     void StartTransfer();
     bool OpenPort(std::string& reason);
     void ToggleActivityLamp();
+    TransferReport Reported(TransferReport::Kind kind) const;
     void Report(TransferReport::Kind kind);
 
     void TakeChunk(const std::vector<std::uint8_t>& bytes);
@@ -100,6 +111,7 @@ private:
     void WriteBlock(int address);
     void ArmResend(std::span<const std::uint8_t> bytes);
 
+    bool Answers(const FrameRecord& reply) const;
     Step Plan(const FrameRecord& reply) const;
     Step PlanDownload(const FrameRecord& reply) const;
     Step PlanUpload(const FrameRecord& reply) const;
@@ -118,6 +130,9 @@ private:
     Phase phase_ = Phase::Idle;
     int done_ = 0;
     int beacons_ = 0;
+    std::optional<Request> outstanding_;  // the request armed for resend, in this transfer
+    int strayReplies_ = 0;                // since it was last sent
+    std::optional<std::string> portLost_; // the system's words, when the port failed while running
 
     std::deque<std::vector<std::uint8_t>> pendingChunks_;
     bool receiving_ = false;

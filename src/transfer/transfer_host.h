@@ -28,19 +28,37 @@ enum class LampColour { Red, Green };
 // texts: a progress indicator, a tooltip, a command line's result.
 struct TransferReport {
     enum class Kind {
-        Refused,    // a download that did not start: a text too long for its field
-        PortFailed, // the port could not be opened
+        Refused,    // a download that did not start: `reason` and `detail` say why
+        PortFailed, // the port could not be opened: `reason` holds the system's words
+        PortLost,   // the port failed while the beacon called: the beacon has stopped
         Connecting, // the beacon calls the unit: once when the port opened, then per tick
         Progress,   // the unit acknowledged one more request
         Succeeded,  // the last reply is in; the success box comes next
         GaveUp,     // a request stayed unanswered: "Command Over Time" comes next
         Stopped,    // Stop
     };
+    // The counts, for every kind; the rest is filled in where it applies.
+    TransferReport(Kind k, bool isDownload = false, int requestsDone = 0, int requests = 0, int beaconsSent = 0)
+        : kind(k)
+        , download(isDownload)
+        , done(requestsDone)
+        , total(requests)
+        , beacons(beaconsSent)
+    {
+    }
+
     Kind kind;
     bool download = false;
     int done = 0;    // requests of this transfer that the unit acknowledged
     int total = 0;   // DownloadRequests or UploadRequests
     int beacons = 0; // connect requests sent since this start
+    // GaveUp: verified replies, since the request was last sent, that
+    // answered no request outstanding; and whether the port failed during
+    // the transfer (its words in `reason`).
+    int strayReplies = 0;
+    bool portLost = false;
+    std::string reason; // Refused: the refusal's line; PortFailed, PortLost: the system's words
+    std::string detail; // Refused: one line per field refused
 };
 
 class TransferHost : public FormFields {
@@ -69,7 +87,9 @@ public:
     // Lets pending events run (timer ticks, clicks, received chunks); may
     // re-enter the engine.
     virtual void ProcessPendingEvents() = 0;
-    // Called before the status text or box that goes with the report.
+    // Called after the status text that goes with the report, so a host may
+    // amend what the panel shows, and before the box that goes with it,
+    // whose nested event loop may run anything.
     virtual void Report(const TransferReport& report) { (void)report; }
 };
 

@@ -252,6 +252,7 @@ TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
     auto* device = port_.findChild<QSerialPort*>();
     ASSERT_NE(device, nullptr);
     QSignalSpy errors(device, &QSerialPort::errorOccurred);
+    QSignalSpy lost(&port_, &SerialPort::Lost);
 
     port_.Write(RandomBytes(64 * 1024, 4));
     pty_.Send("partial");
@@ -262,6 +263,8 @@ TEST_F(SerialPortTest, FarEndClosedDuringATransferReleasesThePort)
     const qsizetype errorsAtRelease = errors.size();
     QTest::qWait(50);
     EXPECT_EQ(errors.size(), errorsAtRelease);
+    ASSERT_EQ(lost.size(), 1) << "told once";
+    EXPECT_FALSE(lost.front().front().toString().isEmpty());
     port_.Write("after");
     EXPECT_FALSE(port_.IsOpen());
 }

@@ -76,6 +76,7 @@ TEST_F(StatusPanelTest, ProgressBarGoesWhenTheTransferEnds)
         {"Stop", {Kind::Stopped, true, 7, 35, 0}},
         {"give-up", {Kind::GaveUp, false, 7, 28, 0}},
         {"start whose port failed", {Kind::PortFailed, true, 0, 35, 0}},
+        {"port lost while connecting", {Kind::PortLost, true, 0, 35, 0}},
         {"refused download", {Kind::Refused, true, 0, 35, 0}},
         {"new start", {Kind::Connecting, false, 0, 28, 0}},
     };
@@ -106,6 +107,8 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
         bool download;
         int done;
         const char* tip;
+        int strayReplies = 0;
+        const char* portLost = nullptr; // the system's words
     };
     const Case cases[] = {
         {true, 11,
@@ -115,11 +118,23 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
          "The unit acknowledged 0 of the 35 requests; request 1 got no answer.\n"
          "The unit may now hold partly written settings: repeat the download."},
         {false, 10, "The unit acknowledged 10 of the 28 requests; request 11 got no answer."},
+        {false, 10,
+         "The unit acknowledged 10 of the 28 requests; request 11 got 4 replies that named another request, and "
+         "none that answered it.",
+         4},
+        {false, 3,
+         "The unit acknowledged 3 of the 28 requests; then the port went away (Input/output error); check the "
+         "cable, then start again.",
+         0, "Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tip);
         Running(c.download, c.done);
-        window_->Report({Kind::GaveUp, c.download, c.done, c.download ? 35 : 28, 0});
+        TransferReport report{Kind::GaveUp, c.download, c.done, c.download ? 35 : 28, 0};
+        report.strayReplies = c.strayReplies;
+        report.portLost = c.portLost != nullptr;
+        report.reason = c.portLost ? c.portLost : "";
+        window_->Report(report);
         EXPECT_EQ(PlainToolTip(*MessagePanel()), QString::fromUtf8(c.tip));
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
     }

@@ -57,6 +57,14 @@ public:
         pty_.Send(bytes, [] { QTest::qWait(1); });
     }
 
+    // The cable pulled out: the far end of the line is gone.
+    void Unplug()
+    {
+        delete notifier_;
+        notifier_ = nullptr;
+        pty_.CloseMaster();
+    }
+
     const std::string& Path() const { return pty_.Path(); }
     const UnitMemory& Memory() const { return unit_.Memory(); }
 
@@ -283,6 +291,27 @@ TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
     EXPECT_TRUE(BothLampsRed());
     EXPECT_FALSE(Timer("timer_tb")->isActive());
     EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
+}
+
+TEST_F(TransferPtyTest, PortRemovedWhileConnectingIsTold)
+{
+    unit_ = std::make_unique<PtyUnit>(false);
+    window_->SetText("cbox_com", unit_->Path());
+    Find<QPushButton>("btn_load")->click();
+    ASSERT_TRUE(WaitUntil([&] { return unit_->beacons >= 2; }, WaitMs));
+
+    unit_->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return MessagePanel()->text() == QStringLiteral("Com Is Error"); }, WaitMs));
+    EXPECT_TRUE(BothLampsRed());
+    EXPECT_FALSE(Timer("timer_tb")->isActive());
+    EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
+    const QString tip = PlainToolTip(*MessagePanel());
+    EXPECT_TRUE(tip.contains(QStringLiteral("went away")) && tip.contains(QStringLiteral("check the cable")))
+        << tip.toStdString();
+    // No beacon tick comes back to call the closed port.
+    const std::size_t entries = window_->log.size();
+    QTest::qWait(500);
+    EXPECT_EQ(window_->log.size(), entries);
 }
 
 TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)

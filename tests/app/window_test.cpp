@@ -3,6 +3,7 @@
 #include "fake_form.h"
 #include "memory_map.h"
 #include "window_fixture.h"
+#include "window_layout.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -158,6 +159,48 @@ TEST_F(WindowTest, AreasStandWhereTheLayoutPutsThem)
         {"Label29", {24, 296}}, {"Label52", {56, 312}}, {"Label53", {24, 328}}};
     for (const auto& [name, position] : hints)
         EXPECT_EQ(Find(name)->pos(), position) << name;
+}
+
+// What the control shows as its text, as the layout gives it.
+QString ShownText(const QWidget& control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&control))
+        return label->text();
+    if (const auto* button = qobject_cast<const QPushButton*>(&control))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(&control))
+        return group->title();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control))
+        return edit->text();
+    if (const auto* box = qobject_cast<const QComboBox*>(&control)) {
+        QStringList items;
+        for (int i = 0; i < 5; ++i)
+            items << box->itemText(i);
+        return items.join(u'\n');
+    }
+    return {};
+}
+
+// The window is built from the one description of its layout: every control
+// of it stands in its parent, at its rectangle, with its text and limit.
+TEST_F(WindowTest, EveryControlIsBuiltAsTheLayoutDescribesIt)
+{
+    for (const ControlLayout& row : WindowControls) {
+        const std::string name(row.name);
+        SCOPED_TRACE(name);
+        const QWidget* control = Find(name.c_str());
+        ASSERT_NE(control, nullptr);
+        const QString parent = control->parentWidget()->objectName();
+        EXPECT_EQ(parent.toStdString(), row.parent.empty() ? std::string(MainWindow.name) : std::string(row.parent));
+        EXPECT_EQ(control->geometry(), QRect(row.rect.x, row.rect.y, row.rect.width, row.rect.height));
+        EXPECT_EQ(ShownText(*control), QString::fromUtf8(row.text.data(), static_cast<qsizetype>(row.text.size())));
+        EXPECT_EQ(control->isHidden(), !row.visible);
+        if (const auto* edit = qobject_cast<const TEdit*>(control)) {
+            EXPECT_EQ(edit->maxLength(), row.maxLength);
+        }
+    }
+    EXPECT_EQ(window_->windowTitle().toStdString(), MainWindow.caption);
+    EXPECT_EQ(window_->size(), QSize(MainWindow.clientWidth, MainWindow.clientHeight));
 }
 
 TEST_F(WindowTest, CaptionsAndTitlesReadAsDesigned)

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"StrayBytes", {"--stray=2"}, {}, 0, "DownLoad Success"},
                       FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
                       FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of 35"},
+                      FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of the 35 requests"},
                       FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"}),
     FaultName);
 
@@ -291,6 +291,20 @@ TEST_F(CtlTest, CtrlCStopsTheTransferAndClosesThePort)
     SerialPort port;
     QString reason;
     EXPECT_TRUE(port.Open(QString::fromStdString(unit.Link()), reason)) << reason.toStdString();
+}
+
+// The unit's end of the line goes away while kv73ctl calls it: the call
+// ends at once with the port's error, as the window's does.
+TEST_F(CtlTest, APortLostWhileWaitingEndsTheRun)
+{
+    SimulatedDesk& unit = AddUnit({"--switch-on=signal"}, fresh_);
+    ChildProgram program({KV73CTL_PATH, "upload", "--port", unit.Link(), "-o", folder_.File("out.sf")});
+    ASSERT_TRUE(program.WaitForError("press its \"on\" button", milliseconds(5000)));
+    unit.StopUnit();
+    const ProgramResult run = program.Finish(milliseconds(5000));
+    EXPECT_EQ(run.exitStatus, 3) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Com Is Error: The port went away")) << run.out;
+    EXPECT_FALSE(std::ifstream(folder_.File("out.sf")).good());
 }
 
 // Files for show, diff and check; "+" marks a byte of 0xFF in an image.

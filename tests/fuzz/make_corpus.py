@@ -71,6 +71,9 @@ def tick(timer):
 
 
 def answer(status=0, split=0):
+    """The unit's oldest reply: as it is (status below 0xA0), dropped (below
+    0xC0), naming an address moved by the next byte (below 0xE0), refused
+    (below 0xF0), or with another reply's code."""
     return [ANSWER, status, split]
 
 
@@ -114,6 +117,13 @@ write("transfer_engine", "password_too_long",
       + list(b"1234") + [DOWNLOAD] + connect + answer())
 write("transfer_engine", "port_fails",
       [PORT_FAILS, DOWNLOAD, UPLOAD, PORT_FAILS, UPLOAD] + connect + answer())
+write("transfer_engine", "download_replies_naming_other_blocks",
+      [DOWNLOAD] + connect + answer() * 4 + [ANSWER, 0xC0, 0x80, 0] + tick(RESEND) + answer()
+      + [ANSWER, 0xF1, 0] + tick(RESEND) + answer() * 31 + [0] + tick(CLOSE))
+write("transfer_engine", "upload_replies_naming_other_blocks",
+      [UPLOAD] + connect + answer() * 3 + [ANSWER, 0xC0, 0x40, 0] + tick(RESEND) + answer() * 25 + [0])
+write("transfer_engine", "port_lost_while_connecting",
+      [DOWNLOAD] + tick(BEACON) + [PORT_FAILS] + tick(BEACON) + [PORT_FAILS, UPLOAD] + connect + answer())
 write("transfer_engine", "odd_replies",
       [UPLOAD] + connect + reply(1, address=0xFFC0, length=200) + reply(0xF7, 0xC0)
       + [GARBAGE, 20] + list(range(0x0B, 0x0B + 21)) + reply(3, status=0xC1) + reply(3)

@@ -2,13 +2,16 @@
 
 #include "fake_host.h"
 #include "form_conversion.h"
+#include "host_texts.h"
 #include "memory_map.h"
 #include "simulated_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -32,6 +35,17 @@ UnitMemory BlankMemory()
 {
     UnitMemory memory;
     memory.fill(0xFF);
+    return memory;
+}
+
+// What a unit that was set up long ago holds: bytes that no download of the
+// fresh window's fields would leave.
+UnitMemory OlderMemory()
+{
+    std::mt19937 random(73);
+    UnitMemory memory;
+    for (std::uint8_t& b : memory)
+        b = static_cast<std::uint8_t>(random());
     return memory;
 }
 
@@ -105,10 +119,33 @@ public:
     Bytes LastWritten() const { return host.written.back(); }
     std::size_t Written() const { return host.written.size(); }
 
+    // Whether the transfer ended in success with the unit holding exactly
+    // the download's image, or the upload's image holding exactly the unit's
+    // memory (and the fields showing it).
+    bool UnitAndImageAgree() const
+    {
+        const auto& memory = unit.Memory();
+        if (!std::equal(memory.begin(), memory.end(), engine.HeldImage().begin()))
+            return false;
+        FieldTexts shown;
+        ImageToForm(engine.HeldImage(), shown);
+        return engine.InDownloadMode() || std::ranges::all_of(MemoryMap, [&](const MapField& f) {
+                   return host.form.Text(f.control) == shown.Text(f.control);
+               });
+    }
+
     FakeHost host;
     TransferEngine engine{host};
     SimulatedUnit unit{0, {}, BlankMemory()};
     std::vector<Request> requests; // all but the beacons, answered or not
+    // The unit's answer to this request, the first `times` times it is
+    // asked, replaced by another reply, as a line that changes bits would.
+    struct Replacement {
+        Request request;
+        Bytes reply;
+        int times = 0;
+    };
+    std::optional<Replacement> replace;
 
 private:
     void Answer(const FrameRecord& request)
@@ -118,6 +155,11 @@ private:
         const std::optional<::Reply> reply = unit.Take(request).reply;
         if (!reply || reply->dropped)
             return;
+        if (replace && replace->times > 0 && replace->request == Request{request.command, request.address}) {
+            --replace->times;
+            engine.mycomReceiveData(replace->reply);
+            return;
+        }
         if (!reply->stray.empty())
             engine.mycomReceiveData(reply->stray);
         const std::size_t head = reply->splitGapMs >= 0 ? reply->frame.size() / 2 : reply->frame.size();
@@ -313,7 +355,7 @@ TEST_F(TransferTest, ATextTooLongForItsFieldRefusesTheDownloadBeforeAnythingIsSe
         const std::string& detail = b.host.statusDetail;
         EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n') + 1, row.detailLines);
         for (const auto& [control, text] : row.texts)
-            EXPECT_NE(detail.find(std::string(FindField(control)->label)), std::string::npos);
+            EXPECT_NE(detail.find(std::string(FieldLabel(*FindField(control)))), std::string::npos);
         EXPECT_TRUE(b.host.openedNames.empty());
         EXPECT_TRUE(b.host.written.empty());
         EXPECT_FALSE(b.host.Running(Timer::Beacon));
@@ -453,7 +495,9 @@ TEST_F(TransferTest, RepliesThatDriveNothingLeaveTheRequestArmed)
     }
 }
 
-TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
+// A reply that answers the outstanding request is dispatched by its code,
+// status and address as specified.
+TEST_F(TransferTest, RepliesThatAnswerTheRequestLeadOn)
 {
     struct Row {
         const char* name;
@@ -469,11 +513,15 @@ TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
         return EncodeRecord(tx);
     };
     const Row downloadRows[] = {
+        {"prepare 0 with length 0", EncodeFrame(RSP_PREPARE_PAGE, 0, {}), ShortRequest(CMD_PREPARE_PAGE, 0)},
+        {"prepare 0 refused", StatusReply(RSP_PREPARE_PAGE, 0, 0), ShortRequest(CMD_PREPARE_PAGE, 0)},
+        {"prepare 0", StatusReply(RSP_PREPARE_PAGE, 0, 1), write(0)},
+        {"write 0 refused", StatusReply(RSP_WRITE_BLOCK, 0, 2), write(0)},
+        {"write 0", StatusReply(RSP_WRITE_BLOCK, 0, 1), write(128)},
+        {"write 128", StatusReply(RSP_WRITE_BLOCK, 128, 1), write(256)},
+        {"write 256", StatusReply(RSP_WRITE_BLOCK, 256, 1), write(384)},
         {"write 384", StatusReply(RSP_WRITE_BLOCK, 384, 1), ShortRequest(CMD_PREPARE_PAGE, 512)},
-        {"write 200", StatusReply(RSP_WRITE_BLOCK, 200, 1), write(328)},
-        {"prepare 1024", StatusReply(RSP_PREPARE_PAGE, 1024, 1), write(1024)},
-        {"prepare 1000 refused", StatusReply(RSP_PREPARE_PAGE, 1000, 0), ShortRequest(CMD_PREPARE_PAGE, 1000)},
-        {"prepare length 0", EncodeFrame(RSP_PREPARE_PAGE, 512, {}), ShortRequest(CMD_PREPARE_PAGE, 512)},
+        {"prepare 512", StatusReply(RSP_PREPARE_PAGE, 512, 1), write(512)},
         {"connect again", StatusReply(RSP_CONNECT, 0, 1), ShortRequest(CMD_PREPARE_PAGE, 0)},
     };
     NewUnit({On(FaultKind::StopAfter, 0)});
@@ -483,29 +531,156 @@ TEST_F(TransferTest, RepliesThatLeadOnByTheirAddress)
         Reply(row.reply);
         EXPECT_EQ(LastWritten(), row.next);
         EXPECT_TRUE(host.Running(Timer::Resend));
+        EXPECT_EQ(engine.Resend().ResendCount, 1);
     }
-    const Bytes lastTx = write(1024);
-    Reply(StatusReply(RSP_WRITE_BLOCK, 3000, 0));
-    EXPECT_EQ(LastWritten(), lastTx) << "a refused write resends the last block loaded";
 }
 
-TEST_F(TransferTest, ReadRepliesAreStoredAtTheirAddressWithinTheImage)
+TEST_F(TransferTest, AnAnsweringReadReplyIsStoredAsLongAsItIs)
 {
     NewUnit({On(FaultKind::StopAfter, 0)});
     StartAndConnect(false);
     std::vector<std::uint8_t> data(100, 0x42);
-    Reply(EncodeFrame(RSP_READ_BLOCK, 256, data));
-    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 384));
-    EXPECT_EQ(engine.HeldImage()[355], 0x42);
-    EXPECT_EQ(engine.HeldImage()[356], 0xFF);
+    Reply(EncodeFrame(RSP_READ_BLOCK, 0, data));
+    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 128));
+    EXPECT_EQ(engine.HeldImage()[99], 0x42);
+    EXPECT_EQ(engine.HeldImage()[100], 0xFF);
+}
 
-    Reply(EncodeFrame(RSP_READ_BLOCK, 200, data));
-    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
+// The unit holds older settings and takes every request; the one reply that
+// the line changed names another request than the one outstanding. Either
+// the transfer ends in success with the unit and the image alike, or in
+// "Command Over Time"; a reply that answers no request neither stores,
+// acknowledges nor sends anything.
+TEST_F(TransferTest, RepliesNamingAnotherRequestCountAsNotCome)
+{
+    struct Row {
+        const char* name;
+        bool download;
+        Request request; // whose answer the line changes
+        Bytes reply;
+    };
+    std::array<std::uint8_t, BlockSize> stale{};
+    stale.fill(0x33);
+    const Row rows[] = {
+        {"write reply naming the page's last block, for its second",
+         true,
+         {CMD_WRITE_BLOCK, 128},
+         StatusReply(RSP_WRITE_BLOCK, 384, 1)},
+        {"write reply naming another page's last block, for a page's last",
+         true,
+         {CMD_WRITE_BLOCK, 384},
+         StatusReply(RSP_WRITE_BLOCK, 896, 1)},
+        {"write reply naming the last block",
+         true,
+         {CMD_WRITE_BLOCK, 2944},
+         StatusReply(RSP_WRITE_BLOCK, LastBlockAddress, 1)},
+        {"prepare reply naming another page", true, {CMD_PREPARE_PAGE, 512}, StatusReply(RSP_PREPARE_PAGE, 1024, 1)},
+        {"refused reply naming another block", true, {CMD_WRITE_BLOCK, 256}, StatusReply(RSP_WRITE_BLOCK, 0, 0)},
+        {"read reply in a download", true, {CMD_WRITE_BLOCK, 128}, EncodeFrame(RSP_READ_BLOCK, 128, stale)},
+        {"read reply naming another block", false, {CMD_READ_BLOCK, 128}, EncodeFrame(RSP_READ_BLOCK, 256, stale)},
+        {"read reply naming a non-block address",
+         false,
+         {CMD_READ_BLOCK, 128},
+         EncodeFrame(RSP_READ_BLOCK, 200, stale)},
+        {"read reply naming the last block",
+         false,
+         {CMD_READ_BLOCK, 3328},
+         EncodeFrame(RSP_READ_BLOCK, LastBlockAddress, stale)},
+        {"write reply in an upload", false, {CMD_READ_BLOCK, 128}, StatusReply(RSP_WRITE_BLOCK, 128, 1)},
+    };
+    for (const Row& row : rows) {
+        for (const int times : {1, ResendSends}) {
+            SCOPED_TRACE(std::string(row.name) + (times == 1 ? ", once" : ", to every send"));
+            TransferBench b;
+            b.host.form.SetRaw("edt_own", "+4712345678");
+            b.NewUnit({}, OlderMemory());
+            b.replace = {row.request, row.reply, times};
+            b.StartAndConnect(row.download);
+            const std::size_t sends = b.Written();
+            EXPECT_TRUE(b.host.messages.empty());
+            const auto stored = b.engine.Resend().Stored();
+            EXPECT_EQ(Bytes(stored.begin(), stored.end()), b.host.written.back())
+                << "the request the line's change hit";
 
-    std::vector<std::uint8_t> tail(200, 0x24);
-    Reply(EncodeFrame(RSP_READ_BLOCK, 0xFFF0, tail)); // no block of the upload
-    EXPECT_EQ(engine.HeldImage()[0xFFF0], 0xFF);
-    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 328));
+            while (b.host.messages.empty()) {
+                b.Tick(Timer::Resend);
+                b.Pump();
+            }
+            const std::string success = row.download ? MessageDownloadSuccess : MessageUploadSuccess;
+            if (times == 1) {
+                EXPECT_EQ(b.host.messages, std::vector<std::string>{success});
+                EXPECT_TRUE(b.UnitAndImageAgree());
+                EXPECT_EQ(b.host.written[sends], b.host.written[sends - 1]) << "the same request, resent";
+                continue;
+            }
+            EXPECT_EQ(b.host.messages, std::vector<std::string>{MessageOverTime});
+            const TransferReport& end = b.host.reports.back();
+            ASSERT_EQ(end.kind, TransferReport::Kind::GaveUp);
+            EXPECT_EQ(end.strayReplies, ResendSends);
+            const std::string tip = GaveUpTip(end);
+            EXPECT_NE(tip.find("4 replies that named another request"), std::string::npos) << tip;
+            EXPECT_EQ(tip.find("got no answer"), std::string::npos) << tip;
+            if (!row.download) {
+                EXPECT_EQ(b.host.form.Text("edt_own"), "+4712345678") << "an upload that failed fills nothing";
+            }
+        }
+    }
+}
+
+// Noise that opens a frame ("0B 04") came just before the unit's reply and
+// swallowed it; the resend drops the partial frame, so its answer gets
+// through.
+TEST_F(TransferTest, ANoisyReplyIsRecoveredAtTheFirstResend)
+{
+    Fault noise = On(FaultKind::Stray, 3);
+    noise.bytes = {FRAME_START, RSP_READ_BLOCK};
+    NewUnit({noise}, OlderMemory());
+    StartAndConnect(true);
+    ASSERT_TRUE(host.messages.empty());
+    EXPECT_TRUE(engine.Receiver().InFrame());
+
+    Tick(Timer::Resend);
+    Pump();
+    auto expected = DownloadSequence();
+    expected.insert(expected.begin() + 2, expected[2]);
+    EXPECT_EQ(requests, expected);
+    EXPECT_EQ(host.messages, std::vector<std::string>{MessageDownloadSuccess});
+    EXPECT_TRUE(UnitAndImageAgree());
+}
+
+// A port that fails while the beacon calls ends the call at once; one that
+// fails during a transfer ends it at the give-up, which says why.
+TEST_F(TransferTest, ALostPortIsTold)
+{
+    engine.btn_downClick();
+    Tick(Timer::Beacon);
+    host.LosePort(engine, "Input/output error");
+    EXPECT_FALSE(host.Running(Timer::Beacon));
+    EXPECT_FALSE(host.portOpen);
+    EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
+    EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
+    EXPECT_EQ(host.status, StatusComError);
+    EXPECT_NE(host.statusDetail.find("went away (Input/output error)"), std::string::npos) << host.statusDetail;
+    EXPECT_NE(host.statusDetail.find("check the cable"), std::string::npos) << host.statusDetail;
+    EXPECT_EQ(host.reports.back().kind, TransferReport::Kind::PortLost);
+    EXPECT_EQ(host.reports.back().reason, "Input/output error");
+
+    TransferBench b;
+    b.NewUnit({On(FaultKind::StopAfter, 5)});
+    b.StartAndConnect(false);
+    b.host.LosePort(b.engine, "Input/output error");
+    EXPECT_TRUE(b.host.messages.empty());
+    EXPECT_EQ(b.host.lamps[Lamp::Port], LampColour::Green) << "as they were, until the give-up";
+    for (int tick = 0; tick < ResendSends; ++tick)
+        b.Tick(Timer::Resend);
+    EXPECT_EQ(b.host.messages, std::vector<std::string>{MessageOverTime});
+    EXPECT_EQ(b.host.lamps[Lamp::Port], LampColour::Red);
+    const TransferReport& end = b.host.reports.back();
+    EXPECT_EQ(end.kind, TransferReport::Kind::GaveUp);
+    EXPECT_TRUE(end.portLost);
+    EXPECT_EQ(GaveUpTip(end),
+              "The unit acknowledged 5 of the 28 requests; then the port went away (Input/output error); check the "
+              "cable, then start again.");
 }
 
 TEST_F(TransferTest, BadChecksumLeavesTheResendRunning)

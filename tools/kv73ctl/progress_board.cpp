@@ -1,5 +1,6 @@
 #include "progress_board.h"
 
+#include "host_texts.h"
 #include "output.h"
 
 #include <sys/ioctl.h>
@@ -62,7 +63,7 @@ std::string ProgressBoard::LineOf(const UnitJob& job) const
     case UnitState::Phase::Opening:
         return port + "  opening the port";
     case UnitState::Phase::Waiting:
-        return port + "  waiting for the unit: press its \"on\" button (" + std::to_string(s.waitedSeconds) + " s)";
+        return port + "  " + WaitingLine(s.waitedSeconds);
     case UnitState::Phase::Transferring: {
         const std::string count = std::to_string(s.done) + "/" + std::to_string(s.total);
         return port + "  " + Verb(s) + " " + (terminal_ ? Bar(s.done, s.total) + " " : "") + count;

@@ -45,7 +45,7 @@ Source ImageSource(const Bytes& bytes)
 std::string_view LabelOf(std::string_view control)
 {
     const MapField* field = FindField(control);
-    return field ? field->label : PortLabel;
+    return field ? FieldLabel(*field) : PortLabel;
 }
 
 // The byte a download stores for a byte field's text: the number's low 8 bits.
@@ -119,7 +119,7 @@ std::vector<Setting> SettingsOfFields(const FormFields& fields)
     for (const MapField& field : MemoryMap) {
         const std::string text = fields.Text(field.control);
         const auto byte = field.kind == FieldKind::Byte ? StoredByte(text) : std::nullopt;
-        settings.push_back({field.control, field.label, text, byte ? std::to_string(*byte) : text});
+        settings.push_back({field.control, FieldLabel(field), text, byte ? std::to_string(*byte) : text});
     }
     return settings;
 }
@@ -130,7 +130,7 @@ std::vector<Setting> SettingsOfImage(const SettingsImage& image)
     for (const MapField& field : MemoryMap) {
         const std::string value = field.kind == FieldKind::Text ? GetText(image, field.offset, field.width)
                                                                 : std::to_string(GetByte(image, field.offset));
-        settings.push_back({field.control, field.label, value, value});
+        settings.push_back({field.control, FieldLabel(field), value, value});
     }
     return settings;
 }

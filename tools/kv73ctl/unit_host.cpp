@@ -1,7 +1,5 @@
 #include "unit_host.h"
 
-#include "cp1252.h"
-
 using namespace kv73;
 
 UnitHost::UnitHost(QObject* parent)
@@ -22,15 +20,12 @@ LampColour UnitHost::LampState(Lamp lamp) const
     return lamps_[static_cast<int>(lamp)];
 }
 
-void UnitHost::ShowStatus(const std::string& text, const std::string& detail)
+void UnitHost::ShowStatus(const std::string&, const std::string&)
 {
-    status_ = text;
-    statusDetail_ = detail;
 }
 
-void UnitHost::ShowMessage(const std::string& text)
+void UnitHost::ShowMessage(const std::string&)
 {
-    emit MessageShown(FromCp1252(text));
 }
 
 void UnitHost::Report(const TransferReport& report)

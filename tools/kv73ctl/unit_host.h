@@ -1,6 +1,6 @@
 // The transfer engine's host without a window: the fields are a FieldTexts,
-// lamps are remembered, the message panel's last text is kept, and a message
-// box returns at once with its text kept as the transfer's result.
+// lamps are remembered, and the message panel and boxes show nothing: the
+// engine's reports carry all that a job needs, and a box returns at once.
 #pragma once
 
 #include "field_texts.h"
@@ -28,21 +28,14 @@ public:
     void ShowMessage(const std::string& text) override;
     void Report(const kv73::TransferReport& report) override;
 
-    const std::string& Status() const { return status_; }
-    const std::string& StatusDetail() const { return statusDetail_; }
     bool PortOpen() const { return mycom.IsOpen(); }
 
 signals:
     void Reported(const kv73::TransferReport& report);
-    // A box the window would show: "DownLoad Success", "UpLoad Success" or
-    // "Command Over Time".
-    void MessageShown(const QString& text);
     // The port closed 20 ms after a success box, as the window's close timer does.
     void ClosedAfterSuccess();
 
 private:
     kv73::FieldTexts fields_;
     kv73::LampColour lamps_[2] = {kv73::LampColour::Red, kv73::LampColour::Red};
-    std::string status_;
-    std::string statusDetail_;
 };

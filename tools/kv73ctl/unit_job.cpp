@@ -1,5 +1,6 @@
 #include "unit_job.h"
 
+#include "host_texts.h"
 #include "transfer_engine.h"
 
 using namespace kv73;
@@ -7,11 +8,6 @@ using namespace kv73;
 namespace {
 
 constexpr int WaitTickMs = 1000;
-
-std::string Plural(int n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -27,7 +23,6 @@ UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Directi
     waitTick_.setInterval(WaitTickMs);
     connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
     connect(&host_, &UnitHost::Reported, this, &UnitJob::OnReport);
-    connect(&host_, &UnitHost::MessageShown, this, &UnitJob::OnMessage);
     connect(&host_, &UnitHost::ClosedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
 }
 
@@ -66,10 +61,14 @@ void UnitJob::OnReport(const TransferReport& report)
     state_.total = report.total;
     switch (report.kind) {
     case Kind::Refused:
-        Finish(ExitStatus::Refused, host_.Status(), host_.StatusDetail());
+        Finish(ExitStatus::Refused, report.reason, report.detail);
         return;
     case Kind::PortFailed:
-        Finish(ExitStatus::PortError, host_.Status() + ": " + host_.StatusDetail());
+    case Kind::PortLost:
+        Finish(ExitStatus::PortError, std::string(StatusComError) + ": " + ComErrorTip(report));
+        return;
+    case Kind::GaveUp:
+        Finish(ExitStatus::NoAnswer, MessageOverTime, GaveUpTip(report));
         return;
     case Kind::Connecting:
         if (report.beacons == 0) {
@@ -83,7 +82,6 @@ void UnitJob::OnReport(const TransferReport& report)
         waitTick_.stop();
         break;
     case Kind::Succeeded:
-    case Kind::GaveUp:
     case Kind::Stopped:
         break;
     }
@@ -97,22 +95,10 @@ void UnitJob::OnWaitTick()
     state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
     if (waitSeconds_ && state_.waitedSeconds >= *waitSeconds_) {
         host_.Engine().btn_stopClick();
-        Finish(ExitStatus::NoAnswer, "The unit did not answer within " + Plural(*waitSeconds_, "second", "seconds")
-                                         + ". Press its \"on\" button a few seconds after starting.");
+        Finish(ExitStatus::NoAnswer, NoAnswerLine(*waitSeconds_));
         return;
     }
     emit Changed();
-}
-
-void UnitJob::OnMessage(const QString& text)
-{
-    if (Finished() || text != QLatin1String(MessageOverTime))
-        return;
-    std::string detail = "The unit acknowledged " + std::to_string(state_.done) + " of " + std::to_string(state_.total)
-                         + " requests and then stopped answering.";
-    if (state_.direction == Direction::Download)
-        detail += " It may now hold partly written settings: repeat the download.";
-    Finish(ExitStatus::NoAnswer, MessageOverTime, detail);
 }
 
 // The success box came and went; the port is closed now.

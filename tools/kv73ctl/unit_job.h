@@ -65,7 +65,6 @@ signals:
 private:
     void RunStep();
     void OnReport(const kv73::TransferReport& report);
-    void OnMessage(const QString& text);
     void OnClosedAfterSuccess();
     void OnWaitTick();
     void Finish(ExitStatus status, std::string message, std::string detail = {});

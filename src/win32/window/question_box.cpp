@@ -88,12 +88,12 @@ INT_PTR CALLBACK QuestionProc(HWND box, UINT message, WPARAM wParam, LPARAM)
 
 } // namespace
 
-bool AskDiscard(HWND owner, const std::wstring& question)
+bool AskDiscard(HWND owner, const std::wstring& question, const std::wstring& discard)
 {
     Template box(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 262, 64,
                  3);
     box.Item(SS_LEFT | SS_NOPREFIX, 10, 10, 242, 24, 0xFFFF, StaticAtom, question.c_str());
-    box.Item(BS_PUSHBUTTON | WS_TABSTOP, 138, 42, 56, 14, DiscardId, ButtonAtom, L"Discard");
+    box.Item(BS_PUSHBUTTON | WS_TABSTOP, 138, 42, 56, 14, DiscardId, ButtonAtom, discard.c_str());
     box.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 198, 42, 56, 14, IDCANCEL, ButtonAtom, L"Cancel");
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), box.Get(), owner, QuestionProc, 0) == DiscardId;
 }

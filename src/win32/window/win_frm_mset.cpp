@@ -3,6 +3,7 @@
 #include "edit_rules.h"
 #include "field_rules.h"
 #include "file_calls.h"
+#include "host_texts.h"
 #include "memory_map.h"
 #include "profile.h"
 #include "question_box.h"
@@ -27,8 +28,6 @@ constexpr wchar_t MessageCaption[] = L"Information";
 // The file type of the profile dialogs: its name, then its pattern.
 constexpr wchar_t ProfileFilter[] = L"Settings file(*.sf)\0*.sf\0";
 constexpr wchar_t ProfileSuffix[] = L"sf";
-constexpr wchar_t DiscardQuestion[] =
-    L"The settings have changes that are not saved or written to the unit. Discard them?";
 constexpr UINT_PTR ForwardId = 1;
 constexpr UINT PortTipMessage = WM_APP + 1;
 
@@ -42,21 +41,6 @@ constexpr int PortItemHeight = 16;
 constexpr int PortListItems = 8;
 constexpr int DescriptionGap = 12;
 constexpr int TipWidth = 480;
-
-std::wstring WaitingTip(unsigned waitedMs)
-{
-    return L"Waiting for the unit for " + std::to_wstring(waitedMs / 1000) + L" s. Press its \"on\" button.";
-}
-
-std::wstring GaveUpTip(const TransferReport& report)
-{
-    std::wstring tip = L"The unit acknowledged " + std::to_wstring(report.done) + L" of the "
-                       + std::to_wstring(report.total) + L" requests; request " + std::to_wstring(report.done + 1)
-                       + L" got no answer.";
-    if (report.download)
-        tip += L"\nThe unit may now hold partly written settings: repeat the download.";
-    return tip;
-}
 
 std::wstring WindowText(HWND window)
 {
@@ -920,7 +904,7 @@ void Tfrm_mset::Report(const TransferReport& report)
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
-        SetPanelTip(WaitingTip(static_cast<unsigned>(report.beacons) * PeriodOf(Timer::Beacon)));
+        SetPanelTip(Utf16FromCp1252(WaitingTip(report.beacons * static_cast<int>(PeriodOf(Timer::Beacon)) / 1000)));
         break;
     case Kind::Progress:
         ShowProgress(report.done, report.total);
@@ -931,10 +915,11 @@ void Tfrm_mset::Report(const TransferReport& report)
         break;
     case Kind::GaveUp:
         HideProgress();
-        SetPanelTip(GaveUpTip(report));
+        SetPanelTip(Utf16FromCp1252(GaveUpTip(report)));
         break;
     case Kind::Stopped:
     case Kind::PortFailed:
+    case Kind::PortLost:
     case Kind::Refused:
         HideProgress();
         break;
@@ -1031,5 +1016,5 @@ bool Tfrm_mset::HasUnsavedEdits() const
 
 bool Tfrm_mset::ConfirmDiscard()
 {
-    return !HasUnsavedEdits() || AskDiscard(window_, DiscardQuestion);
+    return !HasUnsavedEdits() || AskDiscard(window_, Utf16FromCp1252(DiscardQuestion), Utf16FromCp1252(DiscardButton));
 }

@@ -1,9 +1,12 @@
-// A recording TransferHost: the port is a list of written frames, timers are
-// flags that the test fires by hand, and boxes return at once (after running
-// an optional hook, to play events that arrive while a box is open).
+// A recording TransferHost, for the engine's tests and its fuzz target: the
+// port is a list of written frames, timers are flags that the test fires by
+// hand, and boxes return at once (after running an optional hook, to play
+// events that arrive while a box is open). A fuzz host derives from it to
+// check each call as it comes.
 #pragma once
 
 #include "fake_form.h"
+#include "transfer_engine.h"
 #include "transfer_host.h"
 
 #include <functional>
@@ -32,6 +35,13 @@ public:
     {
         if (portOpen)
             written.emplace_back(bytes.begin(), bytes.end());
+    }
+
+    // A lost port, as the host's serial port tells it: closed, then reported.
+    void LosePort(kv73::TransferEngine& engine, const std::string& reason)
+    {
+        portOpen = false;
+        engine.PortLost(reason);
     }
 
     void StartTimer(kv73::Timer timer) override { running.insert(timer); }

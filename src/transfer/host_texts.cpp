@@ -1,0 +1,67 @@
+#include "host_texts.h"
+
+namespace kv73 {
+
+namespace {
+
+constexpr const char* PressOnButton = "press its \"on\" button";
+
+std::string Count(int n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Capitalised(std::string text)
+{
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string PortWentAway(const std::string& reason)
+{
+    return "the port went away" + (reason.empty() ? std::string() : " (" + reason + ")")
+           + "; check the cable, then start again.";
+}
+
+} // namespace
+
+std::string WaitingTip(int waitedSeconds)
+{
+    return "Waiting for the unit for " + std::to_string(waitedSeconds) + " s. " + Capitalised(PressOnButton) + ".";
+}
+
+std::string WaitingLine(int waitedSeconds)
+{
+    return std::string("waiting for the unit: ") + PressOnButton + " (" + std::to_string(waitedSeconds) + " s)";
+}
+
+std::string NoAnswerLine(int waitSeconds)
+{
+    return "The unit did not answer within " + Count(waitSeconds, "second", "seconds") + ". "
+           + Capitalised(PressOnButton) + " a few seconds after starting.";
+}
+
+std::string ComErrorTip(const TransferReport& report)
+{
+    return report.kind == TransferReport::Kind::PortLost ? Capitalised(PortWentAway(report.reason)) : report.reason;
+}
+
+std::string GaveUpTip(const TransferReport& report)
+{
+    std::string tip = "The unit acknowledged " + std::to_string(report.done) + " of the " + std::to_string(report.total)
+                      + " requests; ";
+    const std::string request = "request " + std::to_string(report.done + 1);
+    // A unit that answered, only never to the request, has not fallen silent.
+    if (report.portLost)
+        tip += "then " + PortWentAway(report.reason);
+    else if (report.strayReplies > 0)
+        tip += request + " got " + Count(report.strayReplies, "reply", "replies")
+               + " that named another request, and none that answered it.";
+    else
+        tip += request + " got no answer.";
+    if (report.download)
+        tip += "\nThe unit may now hold partly written settings: repeat the download.";
+    return tip;
+}
+
+} // namespace kv73

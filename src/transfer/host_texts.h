@@ -1,0 +1,29 @@
+// The texts that every host of the engine shows beside the window's own:
+// tooltips, the command line's lines, the unsaved-edits question. Spelled
+// here once, as bytes (ASCII), so that each host only places them.
+#pragma once
+
+#include "transfer_host.h"
+
+#include <string>
+
+namespace kv73 {
+
+inline constexpr const char* DiscardQuestion =
+    "The settings have changes that are not saved or written to the unit. Discard them?";
+inline constexpr const char* DiscardButton = "Discard";
+
+// While the beacon calls: "Waiting for the unit for 3 s. Press its "on" button."
+std::string WaitingTip(int waitedSeconds);
+// A command line's waiting line: "waiting for the unit: press its "on" button (3 s)".
+std::string WaitingLine(int waitedSeconds);
+// A wait for the beacon's answer that ran out.
+std::string NoAnswerLine(int waitSeconds);
+
+// Beside "Com Is Error" (PortFailed, PortLost): why the port is not open.
+std::string ComErrorTip(const TransferReport& report);
+// Beside "Command Over Time" (GaveUp): what the unit acknowledged and why
+// the transfer ended; more than one line for a download.
+std::string GaveUpTip(const TransferReport& report);
+
+} // namespace kv73
