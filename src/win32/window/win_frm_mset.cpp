@@ -30,6 +30,7 @@ constexpr wchar_t ProfileFilter[] = L"Settings file(*.sf)\0*.sf\0";
 constexpr wchar_t ProfileSuffix[] = L"sf";
 constexpr UINT_PTR ForwardId = 1;
 constexpr UINT PortTipMessage = WM_APP + 1;
+constexpr UINT PortRestoreMessage = WM_APP + 2;
 
 // The progress bar at the right end of the message panel, and its gap to the
 // panel's right edge.
@@ -485,6 +486,13 @@ LRESULT Tfrm_mset::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case PortTipMessage:
         UpdatePortTip();
         return 0;
+    case PortRestoreMessage:
+        if (typedBeforeList_) {
+            SetWindowTextW(Control(PortControl), typedBeforeList_->c_str());
+            typedBeforeList_.reset();
+        }
+        UpdatePortTip();
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             focus_ = GetFocus();
@@ -519,6 +527,12 @@ void Tfrm_mset::OnCommand(int id, int code, HWND from)
     } else if (c.kind == ControlKind::PortBox) {
         if (code == CBN_DROPDOWN)
             RefreshFoundPorts();
+        // The list selects the item that the typed text begins, and shows it
+        // in the box; a list closed without a choice leaves the typed text.
+        if (code == CBN_SELENDOK)
+            typedBeforeList_.reset();
+        if (code == CBN_SELENDCANCEL)
+            PostMessageW(window_, PortRestoreMessage, 0, 0);
         if (code == CBN_EDITCHANGE || code == CBN_SELCHANGE || code == CBN_CLOSEUP)
             PostMessageW(window_, PortTipMessage, 0, 0); // once the box has set its text
     } else if (c.kind == ControlKind::Button && code == BN_CLICKED) {
@@ -740,6 +754,7 @@ void Tfrm_mset::RefreshFoundPorts()
 {
     const HWND box = Control(PortControl);
     const std::wstring typed = WindowText(box);
+    typedBeforeList_ = typed;
     const auto own = static_cast<LRESULT>(PortItems().size());
     while (SendMessageW(box, CB_GETCOUNT, 0, 0) > own)
         SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(own), 0);

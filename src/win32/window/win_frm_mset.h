@@ -133,7 +133,8 @@ private:
     bool quitOnDestroy_ = false;
 
     PortLister lister_ = ListWinSerialPorts;
-    std::vector<std::wstring> portDescriptions_; // of the found ports after the port box's own items
+    std::vector<std::wstring> portDescriptions_;  // of the found ports after the port box's own items
+    std::optional<std::wstring> typedBeforeList_; // the port box's text while its list is open
     std::wstring panelTip_;
     std::wstring portTip_;
 

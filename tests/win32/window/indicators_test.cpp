@@ -88,6 +88,13 @@ TEST_F(WindowTest, OpeningThePortListAddsFoundPortsAndKeepsTheTypedName)
         EXPECT_EQ(items, (std::vector<std::wstring>{L"com1", L"com2", L"com3", L"com4", L"com5", L"COM7"}));
         EXPECT_EQ(Window().Text(PortControl), "COM12");
     }
+    // A prefix of an item is not completed to it.
+    Window().SetText(PortControl, "com");
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump();
+    EXPECT_EQ(Window().Text(PortControl), "com");
+
     Window().SetText(PortControl, "com7");
     EXPECT_EQ(Window().PortTip(), L"\\\\.\\COM7\nUSB Serial Port (COM7)");
     Window().SetText(PortControl, "\\\\.\\pipe\\x");
