@@ -24,7 +24,10 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$ROOT" -B "$WIN_BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release --no-warn-unused-cli "${launcher[@]}" >/dev/null
-targets=(settings_tests link_tests transfer_tests profile_tests win_host_tests win_transfer_bench kv73_driver)
+# Every test program (the window's too, where the tree has it), and what the
+# script itself runs.
+mapfile -t targets < <(cmake --build "$WIN_BUILD" --target help | sed -n 's/^\([a-z0-9_]*_tests\):.*/\1/p')
+targets+=(win_transfer_bench kv73_driver)
 have_window=false
 if cmake --build "$WIN_BUILD" --target help | grep -q '^kv73config:'; then
   have_window=true
@@ -81,11 +84,14 @@ start_sim paced COM13 --paced
 mkdir -p "$WORK/folder"
 ln -sfn "$WORK/folder" "$WINEPREFIX/dosdevices/com10"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$WORK/folder" /f >/dev/null 2>&1
-# The port services read the list when the prefix starts. The server then
-# stays up for the whole run, so each program starts without starting it.
+# The port services read the list when the prefix starts. The server and
+# the services then stay up for the whole run, so a program starts without
+# starting them; they are started here, apart from ctest's output pipes,
+# which it would otherwise wait on until they ended.
 wineserver -k
 wineserver -w
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # The dying unit's line is hung up once the test has its port open.
 (for _ in $(seq 1200); do [ -e "$WORK/dying.ready" ] && break; sleep 0.1; done; kill "$pid_dying" 2>/dev/null) &

@@ -6,8 +6,8 @@
 // system unchanged. On Windows they are UTF-8 and are turned into UTF-16 for
 // the wide-character calls, so "C:\Users\Bjørn\Bjørnstad.sf" works whatever
 // the system's ANSI code page; a Windows host passes a name it got from a
-// dialog or the command line as UTF-8 (Utf8FromWide in file_calls.h), and
-// the reasons come back in UTF-8 too.
+// dialog or the command line as UTF-8 (kv73::Utf8FromUtf16 in file_calls.h),
+// and the reasons come back in UTF-8 too, without a full stop.
 //
 // Every call that reaches the disk goes through a FileCalls object, declared
 // in file_calls.h for each system: reads, checks and writes alike, so tests

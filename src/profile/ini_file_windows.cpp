@@ -124,7 +124,7 @@ IniError WriteAndReplace(FileCalls& calls, const std::wstring& target, bool old,
 // opening a serial port changes its lines, so its type is seen before any read.
 FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
 {
-    const std::wstring name = WideFromUtf8(fileName);
+    const std::wstring name = Utf16FromUtf8(fileName);
     const DWORD attributes = calls.Attributes(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -154,7 +154,7 @@ IniError platform::SaveTarget(FileCalls&, const std::string& fileName, std::stri
 
 IniError platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
 {
-    const std::wstring name = WideFromUtf8(target);
+    const std::wstring name = Utf16FromUtf8(target);
     const DWORD attributes = calls.Attributes(name.c_str());
     const bool old = attributes != INVALID_FILE_ATTRIBUTES;
     if (!old && ::GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -221,7 +221,7 @@ BOOL FileCalls::Delete(const wchar_t* path)
     return ::DeleteFileW(path);
 }
 
-std::wstring WideFromUtf8(std::string_view text)
+std::wstring Utf16FromUtf8(std::string_view text)
 {
     if (text.empty())
         return {};
@@ -232,7 +232,7 @@ std::wstring WideFromUtf8(std::string_view text)
     return wide;
 }
 
-std::string Utf8FromWide(std::wstring_view text)
+std::string Utf8FromUtf16(std::wstring_view text)
 {
     if (text.empty())
         return {};
@@ -252,9 +252,11 @@ std::string SystemReason(DWORD error)
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
         MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring_view sentence(text, length);
-    while (!sentence.empty() && (sentence.back() == L'\n' || sentence.back() == L'\r' || sentence.back() == L' '))
+    while (
+        !sentence.empty()
+        && (sentence.back() == L'\n' || sentence.back() == L'\r' || sentence.back() == L' ' || sentence.back() == L'.'))
         sentence.remove_suffix(1);
-    std::string reason = sentence.empty() ? "error " + std::to_string(error) : Utf8FromWide(sentence);
+    std::string reason = sentence.empty() ? "error " + std::to_string(error) : Utf8FromUtf16(sentence);
     ::LocalFree(text);
     return reason;
 }

@@ -26,8 +26,8 @@ using namespace kv73;
 
 namespace {
 
-class Profile : public FolderTest {};
-class IniFileWrite : public FolderTest {};
+class ProfileOnPosix : public FolderTest {};
+class IniFileOnPosix : public FolderTest {};
 
 // Refuses every call of one kind on one file with EACCES, as permission bits
 // do for every user but the superuser, and makes all others.
@@ -64,7 +64,7 @@ private:
     std::string path_;
 };
 
-TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
+TEST_F(ProfileOnPosix, LoadingAMissingOrUnreadableFileGivesEveryDefault)
 {
     ASSERT_EQ(::mkfifo(Path("fifo.sf").c_str(), 0600), 0);
     const std::string names[] = {Path("missing.sf"), Path("no-folder/p.sf"), folder_.string(), Path("fifo.sf")};
@@ -89,7 +89,7 @@ TEST_F(Profile, LoadingAMissingOrUnreadableFileGivesEveryDefault)
     }
 }
 
-TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
+TEST_F(ProfileOnPosix, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
 {
     PutFile(Path("empty.sf"), "");
     PutFile(Path("plain-file"), "[SYS]\r\nmm=1111\r\n");
@@ -117,7 +117,7 @@ TEST_F(Profile, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
     }
 }
 
-TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
+TEST_F(ProfileOnPosix, ReadOfAFileWithoutReadPermissionGivesTheReason)
 {
     PutFile(Path("locked.sf"), "[SYS]\r\nmm=1111\r\n");
     RefusingCalls calls(RefusingCalls::Call::OpenForReading, Path("locked.sf"));
@@ -130,7 +130,7 @@ TEST_F(Profile, ReadOfAFileWithoutReadPermissionGivesTheReason)
 }
 
 // A save that cannot be completed leaves whatever stood at the name as it was.
-TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
+TEST_F(ProfileOnPosix, FailedSaveReportsTheReasonAndChangesNothing)
 {
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
     PutFile(Path("plain-file"), oldProfile);
@@ -161,7 +161,7 @@ TEST_F(Profile, FailedSaveReportsTheReasonAndChangesNothing)
     EXPECT_EQ(FilesIn(folder_), 4);
 }
 
-TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
+TEST_F(ProfileOnPosix, SaveThatRunsOutOfSpaceKeepsTheOldFile)
 {
     const std::string file = Path("old.sf");
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
@@ -183,7 +183,7 @@ TEST_F(Profile, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";
 }
 
-TEST_F(Profile, SaveIntoAReadOnlyFileKeepsIt)
+TEST_F(ProfileOnPosix, SaveIntoAReadOnlyFileKeepsIt)
 {
     const std::string file = Path("read-only.sf");
     const std::string oldProfile = "[SYS]\r\nmm=1111\r\n";
@@ -196,7 +196,7 @@ TEST_F(Profile, SaveIntoAReadOnlyFileKeepsIt)
     EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";
 }
 
-TEST_F(IniFileWrite, ValueAlreadyHeldLeavesFileUntouched)
+TEST_F(IniFileOnPosix, ValueAlreadyHeldLeavesFileUntouched)
 {
     const std::string file = Path("blanks.ini");
     std::filesystem::copy_file(Fixture("ini/blanks.ini"), file);
@@ -212,7 +212,7 @@ TEST_F(IniFileWrite, ValueAlreadyHeldLeavesFileUntouched)
     EXPECT_EQ(FileBytes(file), FileBytes(Fixture("ini/blanks.ini")));
 }
 
-TEST_F(IniFileWrite, ReplacedFileKeepsPermissionBits)
+TEST_F(IniFileOnPosix, ReplacedFileKeepsPermissionBits)
 {
     const std::string file = Path("p.ini");
     PutFile(file, "[A]\r\nk=1\r\n");

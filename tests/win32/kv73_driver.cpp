@@ -8,8 +8,8 @@
 //     file holds its image, upload it back, then a download to the unit at
 //     SILENT_PORT, which stops answering, ends in "Command Over Time"
 //   kv73_driver open EXE PROFILE
-//     the program (EXE, or "shell" for what Windows opens PROFILE with)
-//     shows its window with the profile's texts
+//     the program (EXE, or "shell": the command Windows runs for a
+//     double-clicked .sf) shows its window with the profile's texts
 //
 // Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #include "fake_form.h"
@@ -23,7 +23,7 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
+#include <shlwapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -119,6 +119,7 @@ struct Process {
     DWORD id = 0;
 };
 
+// A visible top-level window of the process; a null class or caption matches any.
 struct FoundWindow {
     DWORD process;
     const wchar_t* className;
@@ -134,10 +135,11 @@ HWND TopWindowOf(DWORD process, const wchar_t* className, const wchar_t* caption
             auto* s = reinterpret_cast<FoundWindow*>(data);
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
-            wchar_t className[64] = {};
-            ::GetClassNameW(window, className, 64);
+            wchar_t windowClass[64] = {};
+            ::GetClassNameW(window, windowClass, 64);
             if ((s->process != 0 && owner != s->process) || !::IsWindowVisible(window)
-                || (s->className && std::wstring_view(className) != s->className) || WindowText(window) != s->caption)
+                || (s->className && std::wstring_view(windowClass) != s->className)
+                || (s->caption && WindowText(window) != s->caption))
                 return TRUE;
             s->window = window;
             return FALSE;
@@ -162,21 +164,20 @@ const std::wstring Caption = Utf16FromUtf8(MainWindow.caption);
 
 Process Start(const std::string& exe, const std::string& profile)
 {
-    Process process;
-    if (exe == "shell") {
-        SHELLEXECUTEINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = SEE_MASK_NOCLOSEPROCESS;
-        const std::wstring file = WindowsPath(profile);
-        info.lpFile = file.c_str();
-        info.nShow = SW_SHOWNORMAL;
-        if (::ShellExecuteExW(&info) && info.hProcess) {
-            process.handle = info.hProcess;
-            process.id = ::GetProcessId(info.hProcess);
-        }
-        return process;
-    }
     std::wstring commandLine = L"\"" + WindowsPath(exe) + L"\" \"" + WindowsPath(profile) + L"\"";
+    if (exe == "shell") {
+        // What Explorer runs for a double-clicked .sf: the registered open
+        // command with the file put in for %1.
+        wchar_t command[1024] = {};
+        DWORD size = 1024;
+        if (::AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L".sf", L"open", command, &size) != S_OK)
+            return {};
+        commandLine = command;
+        if (const auto at = commandLine.find(L"%1"); at != std::wstring::npos)
+            commandLine.replace(at, 2, WindowsPath(profile));
+        std::printf("open command: %s\n", Utf8FromUtf16(commandLine).c_str());
+    }
+    Process process;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

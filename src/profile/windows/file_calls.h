@@ -42,11 +42,12 @@ public:
 
 // UTF-8 <-> UTF-16 at the edge of the wide-character calls. Bytes that are
 // no UTF-8 become U+FFFD.
-std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
+std::wstring Utf16FromUtf8(std::string_view text);
+std::string Utf8FromUtf16(std::wstring_view text);
 
-// The system's own sentence for an error code, in UTF-8, without the line
-// end FormatMessageW puts after it ("Access is denied.").
+// The system's own sentence for an error code, in UTF-8, without the full
+// stop and line end FormatMessageW puts after it ("Access is denied"), as
+// POSIX systems give theirs.
 std::string SystemReason(DWORD error);
 
 } // namespace kv73

@@ -78,7 +78,7 @@ HFONT MakeFont(const FontSpec& spec, UINT dpi)
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
-    const std::wstring family = WideFromUtf8(spec.family);
+    const std::wstring family = Utf16FromUtf8(spec.family);
     family.copy(font.lfFaceName, LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
 }
@@ -157,7 +157,7 @@ Tfrm_mset::Tfrm_mset()
     common.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
     InitCommonControlsEx(&common);
 
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideFromUtf8(MainWindow.caption).c_str(),
+    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, Utf16FromUtf8(MainWindow.caption).c_str(),
                               WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, MainWindow.clientWidth, MainWindow.clientHeight, nullptr, nullptr,
                               instance, this);
@@ -263,7 +263,7 @@ HWND Tfrm_mset::CreateControl(std::size_t index)
         break;
     }
     const HWND parent = c.parent.empty() ? window_ : Control(c.parent);
-    const std::wstring text = c.kind == ControlKind::PortBox ? L"" : WideFromUtf8(c.text);
+    const std::wstring text = c.kind == ControlKind::PortBox ? L"" : Utf16FromUtf8(c.text);
     const RECT r = Scaled(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
     const HWND control = CreateWindowExW(
         exStyle, windowClass, text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
@@ -286,7 +286,7 @@ void Tfrm_mset::CreateControls()
             InstallEditGuards(control, field && field->width != SmsWidth, true);
         } else if (c.kind == ControlKind::PortBox) {
             for (const std::string_view item : PortItems())
-                SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(item).c_str()));
+                SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16FromUtf8(item).c_str()));
             SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(c.startItem), 0);
             InstallEditGuards(ComboInfo(control).hwndItem, false, false);
         } else if (c.kind == ControlKind::Lamp) {
@@ -762,7 +762,7 @@ void Tfrm_mset::RefreshFoundPorts()
     for (const WinPortInfo& port : lister_()) {
         bool listed = false;
         for (const std::string_view item : PortItems())
-            listed = listed || SameName(WideFromUtf8(item), port.name);
+            listed = listed || SameName(Utf16FromUtf8(item), port.name);
         for (std::size_t i = 0; i < portDescriptions_.size() && !listed; ++i) {
             wchar_t name[256] = {};
             SendMessageW(box, CB_GETLBTEXT, own + i, reinterpret_cast<LPARAM>(name));
@@ -948,8 +948,8 @@ void Tfrm_mset::btn_saveClick()
     const std::wstring file = RunProfileDialog(true, savedFile_);
     if (file.empty())
         return;
-    if (const auto reason = SaveProfile(Utf8FromWide(file), *this)) {
-        ShowInformation(L"The profile could not be saved to " + file + L": " + WideFromUtf8(*reason) + L".");
+    if (const auto reason = SaveProfile(Utf8FromUtf16(file), *this)) {
+        ShowInformation(L"The profile could not be saved to " + file + L": " + Utf16FromUtf8(*reason) + L".");
         return;
     }
     savedTexts_ = SettingTexts();
@@ -982,7 +982,7 @@ void Tfrm_mset::OpenStartProfile(const std::wstring& file)
 
 void Tfrm_mset::LoadProfileFile(const std::wstring& file)
 {
-    LoadProfile(Utf8FromWide(file), *this);
+    LoadProfile(Utf8FromUtf16(file), *this);
     savedTexts_ = SettingTexts();
 }
 

@@ -42,7 +42,7 @@ TEST_F(WindowTest, EveryControlStandsWhereTheTableSaysWithItsText)
         const std::string_view text = c.kind == ControlKind::PortBox
                                           ? PortItems()[static_cast<std::size_t>(c.startItem)]
                                           : c.text;
-        EXPECT_EQ(WindowText(control), WideFromUtf8(text));
+        EXPECT_EQ(WindowText(control), Utf16FromUtf8(text));
         if (c.kind == ControlKind::Edit) {
             EXPECT_EQ(SendMessageW(control, EM_GETLIMITTEXT, 0, 0), c.maxLength);
         }
@@ -92,7 +92,7 @@ TEST_F(WindowTest, WindowIsFixedSizeWithCaptionAndMinimiseOnly)
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, MainWindow.clientWidth);
     EXPECT_EQ(client.bottom, MainWindow.clientHeight);
-    EXPECT_EQ(WindowText(window), WideFromUtf8(MainWindow.caption));
+    EXPECT_EQ(WindowText(window), Utf16FromUtf8(MainWindow.caption));
     const LONG style = GetWindowLongW(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
