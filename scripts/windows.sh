@@ -12,6 +12,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix cmake ninja-build python3
   googletest           # GoogleTest's sources, built for Windows
   wine wine64 xvfb xauth
+  fonts-wine           # "MS Sans Serif", the window's face
   nsis zip
 )
 install_missing_packages
@@ -59,6 +60,9 @@ export DISPLAY=":$display"
 export WINEPREFIX="$WORK/prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
 export WINEARCH=win64
 wineboot -i >"$WORK/wineboot.log" 2>&1
+# Debian's Wine does not find its own fonts: without them it draws the window
+# in a wider face, and the longest texts no longer fit their controls.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
 # Windows paths of the files the programs share with this script.
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }

@@ -181,13 +181,8 @@ void Tfrm_mset::LoadProfileFile(const QString& file)
     }
     savedTexts_ = SettingTexts();
 
-    QString message;
-    const QString name = QDir::toNativeSeparators(file);
-    if (read.error)
-        message =
-            tr("Could not read %1: %2; the fields have their defaults.").arg(name, QString::fromLocal8Bit(*read.error));
-    else if (!read.AnyKey())
-        message = tr("%1 holds none of the profile's settings; the fields have their defaults.").arg(name);
+    const auto notice = LoadNotice(FileNameBytes(QDir::toNativeSeparators(file)), read);
+    const QString message = notice ? QString::fromLocal8Bit(*notice) : QString();
     // A good load clears what an earlier load said there, and nothing else.
     QLabel* panel = ui_->MYSbar->MessagePanel();
     if (message.isEmpty() && (loadMessage_.isEmpty() || panel->text() != loadMessage_))

@@ -141,6 +141,16 @@ std::optional<std::string> NotAProfile(const ProfileRead& read)
     return std::nullopt;
 }
 
+std::optional<std::string> LoadNotice(const std::string& shownName, const ProfileRead& read)
+{
+    const std::string defaults = "; the fields have their defaults.";
+    if (read.error)
+        return "Could not read " + shownName + ": " + *read.error + defaults;
+    if (!read.AnyKey())
+        return shownName + " holds none of the profile's settings" + defaults;
+    return std::nullopt;
+}
+
 void LoadProfile(const ProfileRead& read, FormFields& form)
 {
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)

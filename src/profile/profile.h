@@ -58,6 +58,12 @@ std::optional<std::string> ProfileBytes(const FormFields& form);
 // Empty for a profile.
 std::optional<std::string> NotAProfile(const ProfileRead& read);
 
+// The message panel's line after a load that found nothing to load, naming
+// the file as `shownName` gives it: it could not be read, or it holds none of
+// the profile's settings. Empty after a load that found any. The bytes are in
+// the encoding of the name and of the system's reasons.
+std::optional<std::string> LoadNotice(const std::string& shownName, const ProfileRead& read);
+
 // Sets the 54 controls from ReadProfile's texts in table order; each
 // control's range clamp has run before the next control is set. A file that
 // cannot be read gives the defaults, and no word of it.

@@ -58,6 +58,20 @@ std::string Cp1252FromUtf16(std::wstring_view text)
     return Utf8ToCp1252(Utf8FromUtf16(text));
 }
 
+std::optional<char32_t> FirstLostCharacter(std::wstring_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                          && text[i + 1] < 0xE000;
+        if (pair)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (!UnicodeToCp1252(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
 WinHostBase::WinHostBase()
 {
     RegisterHostClass();
@@ -153,9 +167,10 @@ void WinHostBase::ProcessPendingEvents()
     }
 }
 
-void WinHostBase::OnPortLost()
+void WinHostBase::OnPortLost(DWORD error)
 {
     mycom.Close();
+    engine_.PortLost(kv73::Utf8ToCp1252(kv73::SystemReason(error)));
 }
 
 void WinHostBase::OnTimer(Timer timer)
@@ -194,7 +209,7 @@ LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam,
     case PortLostMessage:
         // A notice from a session closed since is stale.
         if (wParam == host->mycom.Session() && host->mycom.IsOpen())
-            host->OnPortLost();
+            host->OnPortLost(static_cast<DWORD>(lParam));
         return 0;
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,10 +53,11 @@ public:
     static std::wstring OpenAdvice(DWORD error);
 
 protected:
-    // The port failed while open (an adapter pulled out). The one place that
-    // tells the engine; today it closes the port, as the Linux host does, and
-    // the running transfer ends through the resend give-up.
-    virtual void OnPortLost();
+    // The port failed while open (an adapter pulled out), with the system's
+    // error code: the port closes, as the Linux host's does, and the engine
+    // is told. While the beacon calls, that ends the call at once; a running
+    // transfer ends through the resend give-up, which then names the cause.
+    virtual void OnPortLost(DWORD error);
 
 private:
     static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,3 +73,6 @@ private:
 // core's conversion; a character with no Windows-1252 byte becomes "?".
 std::wstring Utf16FromCp1252(std::string_view bytes);
 std::string Cp1252FromUtf16(std::wstring_view text);
+// The first character of `text` that has no Windows-1252 byte, which
+// Cp1252FromUtf16 turns into "?".
+std::optional<char32_t> FirstLostCharacter(std::wstring_view text);

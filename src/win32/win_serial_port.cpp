@@ -197,6 +197,7 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
     bool writePending = false;
     bool failed = false;
     DWORD n = 0;
+    DWORD error = ERROR_SUCCESS; // of the call that failed
     while (!failed) {
         if (!readPending) {
             if (::ReadFile(file, buffer, MaxChunkSize, &n, &reading)) {
@@ -210,6 +211,8 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
             }
             readPending = ::GetLastError() == ERROR_IO_PENDING;
             failed = !readPending;
+            if (failed)
+                error = ::GetLastError();
         }
         if (!failed && !writePending && (!unsent.empty() || NextWrite(unsent))) {
             if (::WriteFile(file, unsent.data(), static_cast<DWORD>(unsent.size()), &n, &writing)) {
@@ -218,6 +221,8 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
             }
             writePending = ::GetLastError() == ERROR_IO_PENDING;
             failed = !writePending;
+            if (failed)
+                error = ::GetLastError();
         }
         if (failed)
             break;
@@ -228,15 +233,20 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
         if (which == WAIT_OBJECT_0 + 2) {
             readPending = false;
             failed = !::GetOverlappedResult(file, &reading, &n, FALSE);
-            if (!failed && n > 0)
+            if (failed)
+                error = ::GetLastError();
+            else if (n > 0)
                 Deliver(buffer, n);
         } else if (which == WAIT_OBJECT_0 + 3) {
             writePending = false;
             failed = !::GetOverlappedResult(file, &writing, &n, FALSE);
-            if (!failed)
+            if (failed)
+                error = ::GetLastError();
+            else
                 unsent.erase(unsent.begin(), unsent.begin() + std::min<std::size_t>(n, unsent.size()));
         } else if (which != WAIT_OBJECT_0 + 1) {
             failed = true;
+            error = ::GetLastError();
         }
     }
     if (readPending || writePending) {
@@ -249,5 +259,5 @@ void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
     ::CloseHandle(reading.hEvent);
     ::CloseHandle(writing.hEvent);
     if (failed)
-        ::PostMessageW(window_, lostMessage_, session, 0);
+        ::PostMessageW(window_, lostMessage_, session, static_cast<LPARAM>(error));
 }

@@ -56,7 +56,8 @@ public:
     WinSerialPort& operator=(const WinSerialPort&) = delete;
 
     // Where the I/O thread posts: `chunkMessage` when chunks wait,
-    // `lostMessage` (wParam: the session it ended) when the port failed.
+    // `lostMessage` (wParam: the session it ended; lParam: the system's error
+    // code) when the port failed.
     void Attach(HWND window, UINT chunkMessage, UINT lostMessage);
 
     // Closes first if open. Discards whatever input and output the driver

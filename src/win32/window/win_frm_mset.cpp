@@ -982,8 +982,35 @@ void Tfrm_mset::OpenStartProfile(const std::wstring& file)
 
 void Tfrm_mset::LoadProfileFile(const std::wstring& file)
 {
-    LoadProfile(Utf8FromUtf16(file), *this);
+    const std::string name = Utf8FromUtf16(file);
+    const ProfileRead read = ReadProfile(name);
+    LoadProfile(read, *this);
+    // A UTF-8 profile's character with no Windows-1252 byte is shown as the
+    // file holds it, so that a download refuses it instead of writing "?".
+    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
+        if (read.values[i].unmappable > 0)
+            SetWindowTextW(Control(ProfileKeys[i].control), Utf16FromUtf8(read.values[i].utf8).c_str());
+    }
     savedTexts_ = SettingTexts();
+
+    const auto notice = LoadNotice(name, read);
+    const std::wstring message = notice ? Utf16FromUtf8(*notice) : std::wstring();
+    // A good load clears what an earlier load said there, and nothing else.
+    const HWND panel = Control("MYSbar_panel5");
+    if (message.empty() && (loadMessage_.empty() || WindowText(panel) != loadMessage_))
+        return;
+    SetWindowTextW(panel, message.c_str());
+    InvalidateRect(panel, nullptr, FALSE);
+    SetPanelTip({});
+    loadMessage_ = message;
+}
+
+std::optional<char32_t> Tfrm_mset::LostCharacter(std::string_view control) const
+{
+    const ControlLayout* c = FindControl(control);
+    if (!c || !HoldsText(c->kind))
+        return std::nullopt;
+    return FirstLostCharacter(WindowText(Control(control)));
 }
 
 std::wstring Tfrm_mset::RunProfileDialog(bool save, std::wstring& lastFile)

@@ -48,6 +48,7 @@ public:
     // FormFields: the 53 edits and cbox_com, by object name.
     std::string Text(std::string_view control) const override;
     void SetText(std::string_view control, const std::string& text) override;
+    std::optional<char32_t> LostCharacter(std::string_view control) const override;
 
     // TransferHost.
     void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
@@ -140,6 +141,7 @@ private:
 
     std::wstring savedFile_;
     std::wstring openedFile_;
+    std::wstring loadMessage_;               // what the last load said in the message panel
     std::vector<std::string> savedTexts_;    // the setting fields with no unsaved edits
     std::vector<std::string> downloadTexts_; // the setting fields the running download sends
 };
