@@ -214,7 +214,7 @@ TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 // the bytes a save into a new file writes.
 TEST_F(Profile, BytesInMemoryReadAndWriteAsTheFileDoes)
 {
-    const std::string file = Fixture("utf8_partial.sf");
+    const std::string file = Fixture("utf8_partial.sf").string();
     const ProfileRead fromFile = ReadProfile(file);
     const ProfileRead fromBytes = ReadProfileBytes(FileBytes(file));
     EXPECT_EQ(fromBytes.error, std::nullopt);

@@ -123,8 +123,9 @@ TEST_F(WindowsFiles, FailedSaveGivesTheSystemsReasonAndKeepsTheOldFileWhole)
         EXPECT_EQ(result, SystemReason(c.error));
         EXPECT_NE(result.value_or(""), "error " + std::to_string(c.error)) << "no sentence from the system";
         EXPECT_EQ(fs::exists(file), c.oldFile);
-        if (c.oldFile)
+        if (c.oldFile) {
             EXPECT_EQ(FileBytes(file), OldProfile);
+        }
         EXPECT_EQ(FilesIn(folder_), c.oldFile ? 1 : 0) << "temporary file left";
     }
 }
