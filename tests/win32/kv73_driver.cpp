@@ -15,7 +15,9 @@
 #include "fake_form.h"
 #include "file_calls.h"
 #include "form_conversion.h"
+#include "host_texts.h"
 #include "profile.h"
+#include "question_box.h"
 #include "settings_image.h"
 #include "transfer_engine.h"
 #include "window_layout.h"
@@ -160,6 +162,17 @@ std::string AnswerInformation(DWORD process)
     return text;
 }
 
+// Answers the unsaved-edits question with Discard; false when none came.
+bool DiscardEdits(DWORD process)
+{
+    const HWND box = WaitFor<HWND>([&] { return TopWindowOf(process, L"#32770", L"Information"); });
+    if (!box || Utf8FromUtf16(WindowText(::GetDlgItem(box, 0xFFFF))) != DiscardQuestion)
+        return false;
+    ::PostMessageW(::GetDlgItem(box, DiscardId), BM_CLICK, 0, 0);
+    WaitFor<bool>([&] { return !::IsWindow(box); });
+    return true;
+}
+
 const std::wstring Caption = Utf16FromUtf8(MainWindow.caption);
 
 Process Start(const std::string& exe, const std::string& profile)
@@ -252,6 +265,7 @@ int Transfer(const std::string& exe, const std::string& profile, const std::stri
     ::SendMessageW(Control(window, "edt_own"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     start = Clock::now();
     Click(window, "btn_load");
+    Check(DiscardEdits(process.id), "an edit since the download is questioned before the upload");
     Check(AnswerInformation(process.id) == MessageUploadSuccess, "the upload ends in \"UpLoad Success\"");
     std::printf("upload took %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count());
     Check(Text(window, "edt_own") == form.Text("edt_own"), "the upload puts the unit's number back");
