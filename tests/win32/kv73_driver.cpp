@@ -230,8 +230,12 @@ HWND OpenWithProfile(const Process& process, const std::string& profile, double&
     Check(window != nullptr, "the window shows");
     if (!window)
         return nullptr;
+    // A profile that could not be read would leave both sides at the
+    // defaults, and the comparison below would hold for nothing.
+    const ProfileRead read = ReadProfile(profile);
+    Check(!NotAProfile(read), "the driver reads the profile");
     FakeForm expected;
-    LoadProfile(ReadProfile(profile), expected);
+    LoadProfile(read, expected);
     for (const char* control : {"edt_own", "edt_h1", "edt_mm", "edt_xjsj"})
         Check(Text(window, control) == expected.Text(control), std::string(control) + " holds the profile's text");
     return window;
@@ -295,9 +299,13 @@ int Open(const std::string& exe, const std::string& profile)
 
 } // namespace
 
-int main(int argc, char** argv)
+// The arguments as UTF-8, whatever the ANSI code page: a profile's name may
+// hold Norwegian letters.
+int wmain(int argc, wchar_t** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Utf8FromUtf16(argv[i]));
     if (args.size() == 6 && args[0] == "transfer")
         Transfer(args[1], args[2], args[3], args[4], args[5]);
     else if (args.size() == 3 && args[0] == "open")
