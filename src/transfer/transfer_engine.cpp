@@ -241,6 +241,21 @@ void TransferEngine::PortLost(const std::string& reason)
 
 // ---- Timers ------------------------------------------------------------------
 
+void TransferEngine::TimerTick(Timer timer)
+{
+    switch (timer) {
+    case Timer::Beacon:
+        timer_tbTimer();
+        break;
+    case Timer::Resend:
+        timer_cfTimer();
+        break;
+    case Timer::CloseAfterSuccess:
+        timer_gbTimer();
+        break;
+    }
+}
+
 void TransferEngine::timer_tbTimer()
 {
     ToggleActivityLamp();

@@ -61,6 +61,8 @@ public:
     void timer_tbTimer();
     void timer_cfTimer();
     void timer_gbTimer();
+    // The tick of `timer`, for a host that keeps its timers by kind.
+    void TimerTick(Timer timer);
 
     // One received chunk; the bytes are copied before anything else runs.
     void mycomReceiveData(std::span<const std::uint8_t> chunk);

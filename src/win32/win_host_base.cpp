@@ -58,6 +58,13 @@ std::string Cp1252FromUtf16(std::wstring_view text)
     return Utf8ToCp1252(Utf8FromUtf16(text));
 }
 
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 std::optional<char32_t> FirstLostCharacter(std::wstring_view text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -177,17 +184,7 @@ void WinHostBase::OnTimer(Timer timer)
 {
     if (!TimerRunning(timer))
         return;
-    switch (timer) {
-    case Timer::Beacon:
-        engine_.timer_tbTimer();
-        break;
-    case Timer::Resend:
-        engine_.timer_cfTimer();
-        break;
-    case Timer::CloseAfterSuccess:
-        engine_.timer_gbTimer();
-        break;
-    }
+    engine_.TimerTick(timer);
 }
 
 LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -73,6 +73,8 @@ private:
 // core's conversion; a character with no Windows-1252 byte becomes "?".
 std::wstring Utf16FromCp1252(std::string_view bytes);
 std::string Cp1252FromUtf16(std::wstring_view text);
+// A window's text, whole.
+std::wstring WindowText(HWND window);
 // The first character of `text` that has no Windows-1252 byte, which
 // Cp1252FromUtf16 turns into "?".
 std::optional<char32_t> FirstLostCharacter(std::wstring_view text);

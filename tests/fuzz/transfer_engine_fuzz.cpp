@@ -196,17 +196,7 @@ void FuzzHost::Tick()
     const auto timer = static_cast<Timer>(input_.U8() % 3);
     if (!Running(timer))
         return;
-    switch (timer) {
-    case Timer::Beacon:
-        engine_.timer_tbTimer();
-        break;
-    case Timer::Resend:
-        engine_.timer_cfTimer();
-        break;
-    case Timer::CloseAfterSuccess:
-        engine_.timer_gbTimer();
-        break;
-    }
+    engine_.TimerTick(timer);
 }
 
 // A block address of the transferred area or a little past it, or one near

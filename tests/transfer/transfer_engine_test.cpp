@@ -95,17 +95,7 @@ public:
     void Tick(Timer timer)
     {
         ASSERT_TRUE(host.Running(timer));
-        switch (timer) {
-        case Timer::Beacon:
-            engine.timer_tbTimer();
-            break;
-        case Timer::Resend:
-            engine.timer_cfTimer();
-            break;
-        case Timer::CloseAfterSuccess:
-            engine.timer_gbTimer();
-            break;
-        }
+        engine.TimerTick(timer);
     }
 
     void StartAndConnect(bool download)

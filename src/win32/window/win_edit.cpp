@@ -2,6 +2,7 @@
 
 #include "edit_rules.h"
 #include "skin_colours.h"
+#include "win_host_base.h"
 
 #include <commctrl.h>
 
@@ -14,13 +15,6 @@ constexpr wchar_t CtrlV = 0x16;
 
 constexpr DWORD_PTR KeyFilter = 1;
 constexpr DWORD_PTR SkinFrame = 2;
-
-std::wstring TextOf(HWND edit)
-{
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 std::wstring ClipboardText(HWND owner)
 {
@@ -53,7 +47,7 @@ LRESULT CALLBACK GuardProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam
 {
     switch (message) {
     case WM_CHAR:
-        if ((guards & KeyFilter) && !edt_key1KeyPress(static_cast<wchar_t>(wParam), TextOf(edit)))
+        if ((guards & KeyFilter) && !edt_key1KeyPress(static_cast<wchar_t>(wParam), WindowText(edit)))
             return 0;
         // The edit pastes on Ctrl+V by itself, past the paste rules.
         if (wParam == CtrlV) {

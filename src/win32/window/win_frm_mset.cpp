@@ -43,13 +43,6 @@ constexpr int PortListItems = 8;
 constexpr int DescriptionGap = 12;
 constexpr int TipWidth = 480;
 
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 bool HoldsText(ControlKind kind)
 {
     return kind == ControlKind::Edit || kind == ControlKind::PortBox;
