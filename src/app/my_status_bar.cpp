@@ -1,12 +1,13 @@
 #include "my_status_bar.h"
 
+#include "window_layout.h"
+
 #include <QLabel>
 #include <QProgressBar>
 
 namespace {
 
-constexpr QSize ProgressSize(150, 15);
-constexpr int ProgressRightMargin = 5;
+constexpr QSize ProgressSize(kv73::ProgressWidth, kv73::ProgressHeight);
 
 } // namespace
 
@@ -53,6 +54,6 @@ void TMYStatusBar::PlaceProgressBar()
     if (!progress_)
         return;
     const QWidget* panel = progress_->parentWidget();
-    progress_->setGeometry(panel->width() - ProgressSize.width() - ProgressRightMargin,
+    progress_->setGeometry(panel->width() - ProgressSize.width() - kv73::ProgressRightMargin,
                            (panel->height() - ProgressSize.height()) / 2, ProgressSize.width(), ProgressSize.height());
 }

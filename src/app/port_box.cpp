@@ -3,6 +3,7 @@
 #include "port_name.h"
 #include "tedit.h"
 #include "tool_tip.h"
+#include "window_layout.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-constexpr int DescriptionGap = 12; // pixels between a path and its description
 
 // Draws an item's description after its text, dimmed.
 class PortItemDelegate : public QStyledItemDelegate {
@@ -30,7 +29,7 @@ public:
         initStyleOption(&item, index);
         const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
         QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
-        area.setLeft(area.left() + item.fontMetrics.horizontalAdvance(item.text) + DescriptionGap);
+        area.setLeft(area.left() + item.fontMetrics.horizontalAdvance(item.text) + kv73::PortDescriptionGap);
 
         const bool selected = item.state.testFlag(QStyle::State_Selected);
         QColor dim = item.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
@@ -48,7 +47,7 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const QString description = index.data(TPortBox::DescriptionRole).toString();
         if (!description.isEmpty())
-            size.rwidth() += DescriptionGap + option.fontMetrics.horizontalAdvance(description);
+            size.rwidth() += kv73::PortDescriptionGap + option.fontMetrics.horizontalAdvance(description);
         return size;
     }
 };

@@ -71,6 +71,14 @@ struct WindowSpec {
 
 inline constexpr WindowSpec MainWindow{"frm_mset", "PC Program For Kelmor Omsorgsvarsel KV73 Ver1.0", 900, 672};
 inline constexpr int StatusPanelIndent = 3; // pixels before a status panel's text
+
+// Beside the described controls: the progress bar that stands at the right
+// end of the message panel during a transfer, and the gap in the port list
+// between a found port's name and its description.
+inline constexpr int ProgressWidth = 150;
+inline constexpr int ProgressHeight = 15;
+inline constexpr int ProgressRightMargin = 5;
+inline constexpr int PortDescriptionGap = 12;
 inline constexpr std::uint32_t RedRgb = 0xFF0000;
 
 FontSpec FontOf(FontRole role);

@@ -76,11 +76,8 @@ std::wstring WindowsPath(const std::string& path)
 
 HWND Control(HWND window, std::string_view name)
 {
-    int index = -1;
-    for (std::size_t i = 0; i < WindowControls.size(); ++i) {
-        if (WindowControls[i].name == name)
-            index = static_cast<int>(i);
-    }
+    const ControlLayout* row = FindControl(name);
+    const int index = row ? static_cast<int>(row - WindowControls.data()) : -1;
     struct Search {
         int id;
         HWND found;

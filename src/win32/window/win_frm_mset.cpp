@@ -32,15 +32,9 @@ constexpr UINT_PTR ForwardId = 1;
 constexpr UINT PortTipMessage = WM_APP + 1;
 constexpr UINT PortRestoreMessage = WM_APP + 2;
 
-// The progress bar at the right end of the message panel, and its gap to the
-// panel's right edge.
-constexpr SIZE ProgressSize{150, 15};
-constexpr int ProgressRightMargin = 5;
-// The port list: the height of an item, and the gap between a found port's
-// name and its description.
+// The port list: the height of an item, and how many items it shows.
 constexpr int PortItemHeight = 16;
 constexpr int PortListItems = 8;
-constexpr int DescriptionGap = 12;
 constexpr int TipWidth = 480;
 
 bool HoldsText(ControlKind kind)
@@ -322,8 +316,8 @@ void Tfrm_mset::PlaceControls()
     }
     const ControlLayout& panel = *FindControl("MYSbar_panel5");
     const RECT p = Scaled(panel.rect.x, panel.rect.y, panel.rect.width, panel.rect.height);
-    const int width = Scale(ProgressSize.cx);
-    const int height = Scale(ProgressSize.cy);
+    const int width = Scale(ProgressWidth);
+    const int height = Scale(ProgressHeight);
     MoveWindow(controls_.back(), p.right - Scale(ProgressRightMargin) - width, p.top + (p.bottom - p.top - height) / 2,
                width, height, TRUE);
     // Lamps and the progress bar lie over the panels.
@@ -696,7 +690,7 @@ void Tfrm_mset::DrawPortItem(const DRAWITEMSTRUCT& item) const
     SIZE extent{};
     GetTextExtentPoint32W(item.hDC, text.c_str(), static_cast<int>(text.size()), &extent);
     SelectObject(item.hDC, old);
-    area.left += extent.cx + Scale(DescriptionGap);
+    area.left += extent.cx + Scale(PortDescriptionGap);
     DrawTextIn(item.hDC, item.hwndItem, portDescriptions_[found], area,
                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS,
                selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_GRAYTEXT));
@@ -782,7 +776,7 @@ void Tfrm_mset::RefreshFoundPorts()
     }
     SelectObject(dc, old);
     ReleaseDC(box, dc);
-    SendMessageW(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + Scale(DescriptionGap + 24)), 0);
+    SendMessageW(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + Scale(PortDescriptionGap + 24)), 0);
     SetWindowTextW(box, typed.c_str());
 }
 
