@@ -141,6 +141,9 @@ void TransferEngine::RefuseDownload(const Refusal& refusal)
 void TransferEngine::EndEarlierTransfer()
 {
     host_.StopTimer(Timer::Resend);
+    // The earlier transfer's close after its success box must not close the
+    // port of this one.
+    host_.StopTimer(Timer::CloseAfterSuccess);
     phase_ = Phase::Idle;
     outstanding_.reset();
     portLost_.reset();

@@ -189,6 +189,22 @@ TEST_F(TransferTest, FullDownloadWritesTheImageAndClosesAfterTheBox)
     EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
 }
 
+// A start within the 20 ms between a success box and the port's closing: the
+// new transfer keeps its port.
+TEST_F(TransferTest, AStartRightAfterASuccessKeepsItsPort)
+{
+    StartAndConnect(false);
+    ASSERT_EQ(host.messages, std::vector<std::string>{MessageUploadSuccess});
+    ASSERT_TRUE(host.Running(Timer::CloseAfterSuccess));
+
+    engine.btn_downClick();
+    EXPECT_FALSE(host.Running(Timer::CloseAfterSuccess));
+    EXPECT_TRUE(host.portOpen);
+    Tick(Timer::Beacon);
+    Pump();
+    EXPECT_EQ(host.messages, (std::vector<std::string>{MessageUploadSuccess, MessageDownloadSuccess}));
+}
+
 TEST_F(TransferTest, FullUploadFillsTheFormOnlyAtTheEnd)
 {
     UnitMemory memory = BlankMemory();

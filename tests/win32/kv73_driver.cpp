@@ -274,8 +274,9 @@ int Transfer(const std::string& exe, const std::string& profile, const std::stri
     ::SendMessageW(Control(window, "cbox_com"), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(Utf16FromUtf8(silentPort).c_str()));
     Click(window, "btn_down");
-    Check(AnswerInformation(process.id) == MessageOverTime,
-          "a unit that stops answering ends in \"Command Over Time\"");
+    const std::string giveUp = AnswerInformation(process.id);
+    Check(giveUp == MessageOverTime, "a unit that stops answering ends in \"Command Over Time\" (the box said \""
+                                         + giveUp + "\", the panel \"" + Text(window, "MYSbar_panel5") + "\")");
     const HWND lamp = Control(window, "s_com");
     Check(reinterpret_cast<INT_PTR>(::GetPropW(lamp, L"kv73.lamp")) == 1, "the port lamp is red after the give-up");
     Close(process, window);
