@@ -65,7 +65,7 @@ std::string GaveUpTip(const TransferReport& report)
         tip += "then " + PortWentAway(report.reason);
     else if (report.strayReplies > 0)
         tip += request + " got " + Count(report.strayReplies, "reply", "replies")
-               + " that named another request, and none that answered it.";
+               + " that named another request or fell short of its block, and none that answered it.";
     else
         tip += request + " got no answer.";
     if (report.download)

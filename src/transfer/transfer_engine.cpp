@@ -384,12 +384,15 @@ void TransferEngine::HandleReply(FrameRecord reply)
 }
 
 // A reply with the code of the request's kind (its code plus one) and the
-// request's own address. Any other may be late, stray, or have had its
-// address bits changed on the line and still pass the XOR; a dispatch
-// steered by it would skip blocks or store bytes in another block's place.
+// request's own address; a read reply also carries the whole block. Any other
+// may be late, stray, or have had its address or length bits changed on the
+// line and still pass the XOR; a dispatch steered by it would skip blocks,
+// store bytes in another block's place, or leave part of a block unread.
 bool TransferEngine::Answers(const FrameRecord& reply) const
 {
-    return outstanding_ && reply.command == outstanding_->command + 1 && reply.address == outstanding_->address;
+    if (!outstanding_ || reply.command != outstanding_->command + 1 || reply.address != outstanding_->address)
+        return false;
+    return reply.command != RSP_READ_BLOCK || reply.length == std::min(BlockSize, TransferEnd - reply.address);
 }
 
 // Write, prepare and read replies drive only a running transfer, and only
@@ -497,8 +500,8 @@ void TransferEngine::Acknowledge(const FrameRecord& reply)
     Report(TransferReport::Kind::Progress);
 }
 
-// Only replies for blocks of the upload get here, so all their bytes lie
-// within the image.
+// Only whole blocks of the upload get here, so all their bytes lie within
+// the image.
 void TransferEngine::StoreReadData(const FrameRecord& reply)
 {
     std::copy_n(reply.data.begin(), reply.length, Image.begin() + reply.address);

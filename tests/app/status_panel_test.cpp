@@ -119,8 +119,8 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
          "The unit may now hold partly written settings: repeat the download."},
         {false, 10, "The unit acknowledged 10 of the 28 requests; request 11 got no answer."},
         {false, 10,
-         "The unit acknowledged 10 of the 28 requests; request 11 got 4 replies that named another request, and "
-         "none that answered it.",
+         "The unit acknowledged 10 of the 28 requests; request 11 got 4 replies that named another request or fell "
+         "short of its block, and none that answered it.",
          4},
         {false, 3,
          "The unit acknowledged 3 of the 28 requests; then the port went away (Input/output error); check the "

@@ -193,20 +193,23 @@ TEST_P(CtlFault, EndsWithTheRightExitStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Units, CtlFault,
-    ::testing::Values(FaultCase{"RefusedWrite", {"--refuse=5"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"DroppedReply", {"--drop=3"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"BadChecksum", {"--bad-checksum=10"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"SplitReply", {"--split=4"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"StrayBytes", {"--stray=2"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
-                      FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of the 35 requests"},
-                      FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"},
-                      FaultCase{"MaxTimeRunsOut",
-                                {"--stop-after=3"},
-                                {"--max-time", "2"},
-                                4,
-                                "did not finish within 2 seconds (--max-time)"}),
+    ::testing::Values(
+        FaultCase{"RefusedWrite", {"--refuse=5"}, {}, 0, "DownLoad Success"},
+        FaultCase{"DroppedReply", {"--drop=3"}, {}, 0, "DownLoad Success"},
+        FaultCase{"BadChecksum", {"--bad-checksum=10"}, {}, 0, "DownLoad Success"},
+        FaultCase{"SplitReply", {"--split=4"}, {}, 0, "DownLoad Success"},
+        FaultCase{"StrayBytes", {"--stray=2"}, {}, 0, "DownLoad Success"},
+        FaultCase{"LateReply", {"--delay=6:300"}, {}, 0, "DownLoad Success"},
+        FaultCase{"ConnectRefused", {"--connect-status=1:0"}, {}, 0, "DownLoad Success"},
+        FaultCase{
+            "ShortReplyReadingBack", {"--short=6"}, {"--verify"}, 0, "The unit holds every setting of the profile"},
+        FaultCase{"UnitStopsAnswering", {"--stop-after=12"}, {}, 4, "acknowledged 12 of the 35 requests"},
+        FaultCase{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, 4, "within 1 second"},
+        FaultCase{"MaxTimeRunsOut",
+                  {"--stop-after=3"},
+                  {"--max-time", "2"},
+                  4,
+                  "did not finish within 2 seconds (--max-time)"}),
     FaultName);
 
 TEST_F(CtlTest, InputThatCannotWorkIsToldWithItsOwnExitStatus)

@@ -334,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UploadSplitReplies", Direction::Upload, {"--split=2:150", "--split=14:5"}},
         FaultCase{"UploadStrayBytes", Direction::Upload, {"--stray=7", "--stray=20:FF0000"}},
         FaultCase{"UploadDelayedReply", Direction::Upload, {"--delay=25:800"}},
+        FaultCase{"UploadShortReply", Direction::Upload, {"--short=6"}, 6, Resend::AfterPeriod},
         FaultCase{"UploadConnectRefused", Direction::Upload, {"--connect-status=1:0"}, 0, Resend::None, 2},
         FaultCase{"UploadSilentUnit", Direction::Upload, {"--stop-after=10"}, 11, Resend::GiveUp}),
     FaultName);

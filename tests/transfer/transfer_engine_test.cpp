@@ -558,19 +558,9 @@ TEST_F(TransferTest, RepliesThatAnswerTheRequestLeadOn)
     }
 }
 
-TEST_F(TransferTest, AnAnsweringReadReplyIsStoredAsLongAsItIs)
-{
-    NewUnit({On(FaultKind::StopAfter, 0)});
-    StartAndConnect(false);
-    std::vector<std::uint8_t> data(100, 0x42);
-    Reply(EncodeFrame(RSP_READ_BLOCK, 0, data));
-    EXPECT_EQ(LastWritten(), ShortRequest(CMD_READ_BLOCK, 128));
-    EXPECT_EQ(engine.HeldImage()[99], 0x42);
-    EXPECT_EQ(engine.HeldImage()[100], 0xFF);
-}
-
 // The unit holds older settings and takes every request; the one reply that
-// the line changed names another request than the one outstanding. Either
+// the line changed names another request than the one outstanding, or falls
+// short of the block it was asked for. Either
 // the transfer ends in success with the unit and the image alike, or in
 // "Command Over Time"; a reply that answers no request neither stores,
 // acknowledges nor sends anything.
@@ -584,6 +574,13 @@ TEST_F(TransferTest, RepliesNamingAnotherRequestCountAsNotCome)
     };
     std::array<std::uint8_t, BlockSize> stale{};
     stale.fill(0x33);
+    // A block as the unit holds it, cut short.
+    const auto unitBlock = [](int address, int length) {
+        const UnitMemory memory = OlderMemory();
+        return EncodeFrame(
+            RSP_READ_BLOCK, static_cast<std::uint16_t>(address),
+            std::span(memory).subspan(static_cast<std::size_t>(address), static_cast<std::size_t>(length)));
+    };
     const Row rows[] = {
         {"write reply naming the page's last block, for its second",
          true,
@@ -610,6 +607,11 @@ TEST_F(TransferTest, RepliesNamingAnotherRequestCountAsNotCome)
          {CMD_READ_BLOCK, 3328},
          EncodeFrame(RSP_READ_BLOCK, LastBlockAddress, stale)},
         {"write reply in an upload", false, {CMD_READ_BLOCK, 128}, StatusReply(RSP_WRITE_BLOCK, 128, 1)},
+        {"read reply with 100 bytes of a block of settings", false, {CMD_READ_BLOCK, 640}, unitBlock(640, 100)},
+        {"read reply with 127 bytes of the last block",
+         false,
+         {CMD_READ_BLOCK, LastBlockAddress},
+         unitBlock(LastBlockAddress, 127)},
     };
     for (const Row& row : rows) {
         for (const int times : {1, ResendSends}) {
@@ -641,7 +643,7 @@ TEST_F(TransferTest, RepliesNamingAnotherRequestCountAsNotCome)
             ASSERT_EQ(end.kind, TransferReport::Kind::GaveUp);
             EXPECT_EQ(end.strayReplies, ResendSends);
             const std::string tip = GaveUpTip(end);
-            EXPECT_NE(tip.find("4 replies that named another request"), std::string::npos) << tip;
+            EXPECT_NE(tip.find("4 replies that named another request or fell short"), std::string::npos) << tip;
             EXPECT_EQ(tip.find("got no answer"), std::string::npos) << tip;
             if (!row.download) {
                 EXPECT_EQ(b.host.form.Text("edt_own"), "+4712345678") << "an upload that failed fills nothing";

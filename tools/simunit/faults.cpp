@@ -25,6 +25,8 @@ const FaultOption Options[] = {
      "answer connect request N with STATUS instead of 1"},
     {"stop-after", FaultKind::StopAfter, "REQ", 0, FaultValue::None, nullptr,
      "answer requests up to REQ, then switch off: silence until SIGUSR1"},
+    {"short", FaultKind::Short, "REQ", 1, FaultValue::Count, "100",
+     "answer read request REQ with only the first COUNT bytes of its block (no effect on other requests)"},
 };
 
 const char* ValueName(FaultValue value)
@@ -38,6 +40,8 @@ const char* ValueName(FaultValue value)
         return "STATUS";
     case FaultValue::Hex:
         return "HEX";
+    case FaultValue::Count:
+        return "COUNT";
     }
     return "";
 }
@@ -77,6 +81,9 @@ bool ParseValue(FaultValue kind, std::string_view text, Fault& fault)
         break;
     case FaultValue::Status:
         number = ParseNumber(text, 0, 255);
+        break;
+    case FaultValue::Count:
+        number = ParseNumber(text, 0, BlockSize - 1);
         break;
     case FaultValue::Hex: {
         std::optional<Bytes> bytes = ParseHex(text);

@@ -25,6 +25,7 @@ enum class FaultKind {
     Delay,         // the reply goes out late (value: ms)
     ConnectStatus, // a connect request is answered with this status (value)
     StopAfter,     // requests after this one get no answer until SIGUSR1
+    Short,         // a read reply carries only the first bytes of its block (value: how many)
 };
 
 struct Fault {
@@ -36,7 +37,7 @@ struct Fault {
 };
 
 // What follows the index in an option's argument, after a colon.
-enum class FaultValue { None, Millis, Status, Hex };
+enum class FaultValue { None, Millis, Status, Hex, Count };
 
 struct FaultOption {
     const char* name; // the long option, without the dashes

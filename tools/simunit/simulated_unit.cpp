@@ -112,6 +112,10 @@ Answer SimulatedUnit::Request(const FrameRecord& frame)
         Bytes block(BlockSize, 0xFF);
         for (int i = 0; i < BlockSize && address + i < TransferEnd; ++i)
             block[i] = memory_[address + i];
+        if (const Fault* fault = Due(FaultKind::Short, answer.number)) {
+            block.resize(static_cast<std::size_t>(fault->value));
+            Note(reply, fault->kind);
+        }
         reply.frame = EncodeFrame(RSP_READ_BLOCK, frame.address, block);
         break;
     }
