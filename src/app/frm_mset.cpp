@@ -81,6 +81,7 @@ Tfrm_mset::Tfrm_mset(QWidget* parent)
     , HostBase(this)
     , ui_(std::make_unique<BuiltWindow>(BuildWindow(*this)))
 {
+    Drive(engine_);
     SetUpWindow();
     InstallInputGuards(*this);
     ConnectHandlers();
@@ -269,14 +270,9 @@ LampShape& Tfrm_mset::LampFor(Lamp lamp) const
     return lamp == Lamp::Port ? *ui_->s_com : *ui_->s_status;
 }
 
-void Tfrm_mset::SetLamp(Lamp lamp, LampColour colour)
+void Tfrm_mset::LampChanged(Lamp lamp, LampColour colour)
 {
     LampFor(lamp).SetColour(colour);
-}
-
-LampColour Tfrm_mset::LampState(Lamp lamp) const
-{
-    return LampFor(lamp).Colour();
 }
 
 void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
@@ -320,7 +316,7 @@ void Tfrm_mset::Report(const TransferReport& report)
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
-        ShowPanelTip(FromCp1252(WaitingTip(report.beacons * timer_tb.interval() / 1000)));
+        ShowPanelTip(FromCp1252(WaitingTip(report.waitedSeconds)));
         break;
     case Kind::Progress:
         ui_->MYSbar->ShowProgress(report.done, report.total);

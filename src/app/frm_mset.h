@@ -15,20 +15,22 @@
 class LampShape;
 struct BuiltWindow;
 
-class Tfrm_mset : public QWidget, public HostBase {
+class Tfrm_mset : public QWidget, public HostBase, public kv73::FormFields, public kv73::TransferListener {
     Q_OBJECT
 public:
     explicit Tfrm_mset(QWidget* parent = nullptr);
     ~Tfrm_mset() override;
+
+    kv73::TransferEngine& Engine() { return engine_; }
+    kv73::LampColour LampState(kv73::Lamp lamp) const { return engine_.LampState(lamp); }
 
     // FormFields: the 53 edits and cbox_com, by object name.
     std::string Text(std::string_view control) const override;
     void SetText(std::string_view control, const std::string& text) override;
     std::optional<char32_t> LostCharacter(std::string_view control) const override;
 
-    // TransferHost.
-    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
-    kv73::LampColour LampState(kv73::Lamp lamp) const override;
+    // TransferListener.
+    void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
     // The progress bar in the message panel and the panel's tooltip while
@@ -79,6 +81,7 @@ private:
     QString loadMessage_;       // the panel's text about the last load, if any
     QStringList savedTexts_;    // the setting fields with no unsaved edits
     QStringList downloadTexts_; // the setting fields the running download sends
+    kv73::TransferEngine engine_{*this, *this, *this};
 };
 
 // The profile named on the command line: the first argument after the

@@ -1,6 +1,6 @@
 #include "port_box.h"
 
-#include "port_name.h"
+#include "port_device.h"
 #include "tedit.h"
 #include "tool_tip.h"
 #include "window_layout.h"
@@ -124,5 +124,5 @@ void TPortBox::KeepListOnScreen()
 
 void TPortBox::ShowDevicePath(const QString& name)
 {
-    setToolTip(ToolTipText(PortDevicePath(name)));
+    setToolTip(ToolTipText(QString::fromStdString(kv73::PortDevice(name.toStdString()))));
 }

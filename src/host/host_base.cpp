@@ -8,14 +8,10 @@ using namespace kv73;
 
 namespace {
 
-constexpr int BeaconInterval = 200;
-constexpr int ResendInterval = 2000;
-constexpr int CloseAfterSuccessInterval = 20;
-
-void SetUpTimer(QTimer& timer, const char* name, int interval)
+void SetUpTimer(QTimer& timer, const char* name, Timer kind)
 {
     timer.setObjectName(QLatin1String(name));
-    timer.setInterval(interval);
+    timer.setInterval(TimerPeriodMs(kind));
 }
 
 } // namespace
@@ -25,27 +21,30 @@ HostBase::HostBase(QObject* owner)
     , timer_cf(owner)
     , timer_gb(owner)
     , mycom(owner)
+    , owner_(owner)
 {
-    SetUpTimer(timer_tb, "timer_tb", BeaconInterval);
-    SetUpTimer(timer_cf, "timer_cf", ResendInterval);
-    SetUpTimer(timer_gb, "timer_gb", CloseAfterSuccessInterval);
+    SetUpTimer(timer_tb, "timer_tb", Timer::Beacon);
+    SetUpTimer(timer_cf, "timer_cf", Timer::Resend);
+    SetUpTimer(timer_gb, "timer_gb", Timer::CloseAfterSuccess);
     mycom.setObjectName(QStringLiteral("mycom"));
+}
 
-    TransferEngine* e = &engine_;
-    QObject::connect(&timer_tb, &QTimer::timeout, owner, [e] { e->timer_tbTimer(); });
-    QObject::connect(&timer_cf, &QTimer::timeout, owner, [e] { e->timer_cfTimer(); });
-    QObject::connect(&timer_gb, &QTimer::timeout, owner, [e] { e->timer_gbTimer(); });
-    QObject::connect(&mycom, &SerialPort::ChunkReceived, owner, [e](const QByteArray& chunk) {
+void HostBase::Drive(TransferEngine& engine)
+{
+    TransferEngine* e = &engine;
+    for (const Timer timer : {Timer::Beacon, Timer::Resend, Timer::CloseAfterSuccess})
+        QObject::connect(&TimerFor(timer), &QTimer::timeout, owner_, [e, timer] { e->TimerTick(timer); });
+    QObject::connect(&mycom, &SerialPort::ChunkReceived, owner_, [e](const QByteArray& chunk) {
         e->mycomReceiveData(
             {reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size())});
     });
-    QObject::connect(&mycom, &SerialPort::Lost, owner, [e](const QString& reason) { e->PortLost(ToCp1252(reason)); });
+    QObject::connect(&mycom, &SerialPort::Lost, owner_, [e](const QString& reason) { e->PortLost(ToCp1252(reason)); });
 }
 
 bool HostBase::OpenComm(const std::string& name, std::string& reason)
 {
     QString why;
-    if (mycom.Open(FromCp1252(name), why))
+    if (mycom.Open(QString::fromStdString(name), why))
         return true;
     reason = ToCp1252(why);
     return false;

@@ -1,7 +1,7 @@
-// What every host of the transfer engine shares, window or not: the three
+// What every Qt host of the transfer engine shares, window or not: the three
 // timers, the serial port, and "let pending events run" as one turn of the
-// Qt event loop. A host derives from it and adds what it shows: the edits,
-// lamps, message panel and boxes.
+// Qt event loop. The engine that these drive is made apart (with its form
+// and listener) and given to Drive.
 #pragma once
 
 #include "serial_port.h"
@@ -16,8 +16,9 @@ public:
     // become children of `owner`, which must outlive nothing of this object.
     explicit HostBase(QObject* owner);
 
-    kv73::TransferEngine& Engine() { return engine_; }
-    const kv73::TransferEngine& Engine() const { return engine_; }
+    // From now on the timer ticks, the received chunks and a lost port go
+    // to `engine`, which must outlive this host's events.
+    void Drive(kv73::TransferEngine& engine);
 
     bool OpenComm(const std::string& name, std::string& reason) override;
     void CloseComm() override;
@@ -25,6 +26,8 @@ public:
     void StartTimer(kv73::Timer timer) override;
     void StopTimer(kv73::Timer timer) override;
     void ProcessPendingEvents() override;
+
+    bool PortOpen() const { return mycom.IsOpen(); }
 
 protected:
     QTimer& TimerFor(kv73::Timer timer);
@@ -35,5 +38,5 @@ protected:
     SerialPort mycom;
 
 private:
-    kv73::TransferEngine engine_{*this};
+    QObject* owner_;
 };

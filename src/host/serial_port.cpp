@@ -1,6 +1,6 @@
 #include "serial_port.h"
 
-#include "port_name.h"
+#include "port_device.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,7 +150,7 @@ SerialPort::SerialPort(QObject* parent)
 bool SerialPort::Open(const QString& name, QString& reason)
 {
     Close();
-    const QString path = PortDevicePath(name);
+    const QString path = QString::fromStdString(kv73::PortDevice(name.toStdString()));
     if (path.isEmpty()) {
         reason = QStringLiteral("No port is named; type or choose the port the unit is cabled to.");
         return false;

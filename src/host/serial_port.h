@@ -18,7 +18,7 @@ public:
 
     explicit SerialPort(QObject* parent = nullptr);
 
-    // `name` as typed in the port box (see PortDevicePath). Closes first if
+    // `name` as typed in the port box (see kv73::PortDevice). Closes first if
     // open. Asserts DTR and RTS where the device allows it (a pseudo-terminal
     // refuses; that does not fail the open) and discards pending input and
     // output. A path too long to name a lock file after (a long link to a

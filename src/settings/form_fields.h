@@ -1,6 +1,6 @@
-// Access to the window's edits by object name. The window implements it;
-// tests implement it with a map. Texts are bytes, one byte per character
-// (Windows-1252); the window converts at its edge.
+// Access to the window's edits by object name. The window model implements
+// it; headless hosts and tests use FieldTexts. Texts are bytes, one byte per
+// character (Windows-1252); the window converts at its edge.
 #pragma once
 
 #include <optional>
@@ -28,6 +28,9 @@ public:
     // Runs the edit's change handler (a range clamp) before it returns
     // whenever the text differs from the one it held.
     virtual void SetText(std::string_view control, const std::string& text) = 0;
+    // The port box's text in UTF-8, as a port is opened by it; a text that
+    // holds characters with no Windows-1252 byte keeps them here.
+    virtual std::string PortName() const;
 };
 
 } // namespace kv73

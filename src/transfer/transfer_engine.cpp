@@ -71,6 +71,21 @@ std::string Sentence(const RefusedText& refused, const FormFields& form)
     return Unstorable(*refused.field, refused.character) + ".";
 }
 
+// Tells the listener, as a handler returns, that what changed may be shown.
+class Settle {
+public:
+    explicit Settle(TransferListener& listener)
+        : listener_(listener)
+    {
+    }
+    ~Settle() { listener_.Settled(); }
+    Settle(const Settle&) = delete;
+    Settle& operator=(const Settle&) = delete;
+
+private:
+    TransferListener& listener_;
+};
+
 } // namespace
 
 std::optional<Refusal> DownloadRefusal(const FormFields& form)
@@ -94,8 +109,10 @@ std::optional<Refusal> DownloadRefusal(const FormFields& form)
     return refusal;
 }
 
-TransferEngine::TransferEngine(TransferHost& host)
+TransferEngine::TransferEngine(TransferHost& host, FormFields& form, TransferListener& listener)
     : host_(host)
+    , form_(form)
+    , listener_(listener)
 {
 }
 
@@ -103,20 +120,22 @@ TransferEngine::TransferEngine(TransferHost& host)
 
 void TransferEngine::btn_downClick()
 {
-    if (const std::optional<Refusal> refusal = DownloadRefusal(host_)) {
+    const Settle settle(listener_);
+    if (const std::optional<Refusal> refusal = DownloadRefusal(form_)) {
         RefuseDownload(*refusal);
         return;
     }
     ClearImage(Image);
-    FormToImage(host_, Image);
+    FormToImage(form_, Image);
     DownloadMode = true;
     StartTransfer();
 }
 
 void TransferEngine::btn_loadClick()
 {
+    const Settle settle(listener_);
     ClearImage(Image);
-    host_.ShowStatus(StatusUploading);
+    listener_.ShowStatus(StatusUploading, {});
     DownloadMode = false;
     StartTransfer();
 }
@@ -127,12 +146,12 @@ void TransferEngine::RefuseDownload(const Refusal& refusal)
 {
     EndEarlierTransfer();
     host_.StopTimer(Timer::Beacon);
-    btn_closecClick();
+    ClosePort();
     TransferReport report = Reported(TransferReport::Kind::Refused);
     report.reason = refusal.line;
     report.detail = refusal.detail;
-    host_.ShowStatus(refusal.line, refusal.detail);
-    host_.Report(report);
+    listener_.ShowStatus(refusal.line, refusal.detail);
+    listener_.Report(report);
 }
 
 // The earlier transfer's outstanding request is neither repeated nor given up
@@ -162,8 +181,8 @@ void TransferEngine::StartTransfer()
         host_.StopTimer(Timer::Beacon);
         TransferReport report = Reported(TransferReport::Kind::PortFailed);
         report.reason = reason;
-        host_.ShowStatus(StatusComError, ComErrorTip(report));
-        host_.Report(report);
+        listener_.ShowStatus(StatusComError, ComErrorTip(report));
+        listener_.Report(report);
         return;
     }
     phase_ = Phase::Connecting;
@@ -175,51 +194,73 @@ void TransferEngine::StartTransfer()
 
 bool TransferEngine::OpenPort(std::string& reason)
 {
-    host_.SetLamp(Lamp::Port, LampColour::Red);
-    host_.SetLamp(Lamp::Activity, LampColour::Red);
+    SetLamp(Lamp::Port, LampColour::Red);
+    SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
-    if (!host_.OpenComm(std::string(TrimBlanks(host_.Text(PortControl))), reason))
+    if (!host_.OpenComm(form_.PortName(), reason))
         return false;
-    host_.SetLamp(Lamp::Port, LampColour::Green);
+    SetLamp(Lamp::Port, LampColour::Green);
     return true;
 }
 
 void TransferEngine::btn_stopClick()
 {
+    const Settle settle(listener_);
     host_.StopTimer(Timer::Beacon);
-    btn_closecClick();
+    ClosePort();
     phase_ = Phase::Idle;
-    host_.ShowStatus(StatusComClose);
+    listener_.ShowStatus(StatusComClose, {});
     Report(TransferReport::Kind::Stopped);
 }
 
 void TransferEngine::btn_opencClick()
 {
+    const Settle settle(listener_);
     std::string ignored;
     OpenPort(ignored);
 }
 
 void TransferEngine::btn_closecClick()
 {
-    host_.SetLamp(Lamp::Port, LampColour::Red);
-    host_.SetLamp(Lamp::Activity, LampColour::Red);
+    const Settle settle(listener_);
+    ClosePort();
+}
+
+void TransferEngine::ClosePort()
+{
+    SetLamp(Lamp::Port, LampColour::Red);
+    SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
+}
+
+void TransferEngine::SetLamp(Lamp lamp, LampColour colour)
+{
+    LampColour& lit = lamps_[static_cast<int>(lamp)];
+    if (lit == colour)
+        return;
+    lit = colour;
+    listener_.LampChanged(lamp, colour);
 }
 
 void TransferEngine::ToggleActivityLamp()
 {
-    const bool red = host_.LampState(Lamp::Activity) == LampColour::Red;
-    host_.SetLamp(Lamp::Activity, red ? LampColour::Green : LampColour::Red);
+    const bool red = LampState(Lamp::Activity) == LampColour::Red;
+    SetLamp(Lamp::Activity, red ? LampColour::Green : LampColour::Red);
 }
 
 TransferReport TransferEngine::Reported(TransferReport::Kind kind) const
 {
-    return {kind, DownloadMode, done_, DownloadMode ? DownloadRequests : UploadRequests, beacons_};
+    return {.kind = kind,
+            .download = DownloadMode,
+            .done = done_,
+            .total = DownloadMode ? DownloadRequests : UploadRequests,
+            .beacons = beacons_,
+            .waitedSeconds = beacons_ * TimerPeriodMs(Timer::Beacon) / 1000};
 }
 
 void TransferEngine::Report(TransferReport::Kind kind)
 {
-    host_.Report(Reported(kind));
+    listener_.Report(Reported(kind));
 }
 
 // While the beacon calls, nothing else would ever tell the user: the beacon
@@ -227,6 +268,7 @@ void TransferEngine::Report(TransferReport::Kind kind)
 // give-up, which then says why.
 void TransferEngine::PortLost(const std::string& reason)
 {
+    const Settle settle(listener_);
     if (phase_ == Phase::Running) {
         portLost_ = reason;
         return;
@@ -234,18 +276,19 @@ void TransferEngine::PortLost(const std::string& reason)
     if (phase_ != Phase::Connecting)
         return;
     host_.StopTimer(Timer::Beacon);
-    btn_closecClick();
+    ClosePort();
     phase_ = Phase::Idle;
     TransferReport report = Reported(TransferReport::Kind::PortLost);
     report.reason = reason;
-    host_.ShowStatus(StatusComError, ComErrorTip(report));
-    host_.Report(report);
+    listener_.ShowStatus(StatusComError, ComErrorTip(report));
+    listener_.Report(report);
 }
 
 // ---- Timers ------------------------------------------------------------------
 
 void TransferEngine::TimerTick(Timer timer)
 {
+    const Settle settle(listener_);
     switch (timer) {
     case Timer::Beacon:
         timer_tbTimer();
@@ -264,22 +307,22 @@ void TransferEngine::timer_tbTimer()
     ToggleActivityLamp();
     host_.WriteComm(ShortRequest(CMD_CONNECT, 0));
     ++beacons_;
-    host_.ShowStatus(StatusConnecting);
+    listener_.ShowStatus(StatusConnecting, {});
     Report(TransferReport::Kind::Connecting);
 }
 
 void TransferEngine::timer_cfTimer()
 {
     if (resend_.Exhausted()) {
-        btn_closecClick();
+        ClosePort();
         phase_ = Phase::Idle;
         host_.StopTimer(Timer::Resend);
         TransferReport report = Reported(TransferReport::Kind::GaveUp);
         report.strayReplies = strayReplies_;
         report.portLost = portLost_.has_value();
         report.reason = portLost_.value_or("");
-        host_.Report(report);
-        host_.ShowMessage(MessageOverTime);
+        listener_.Report(report);
+        ShowMessage(MessageOverTime);
         return;
     }
     // Two seconds after the request went out, a partial frame is noise, not
@@ -292,7 +335,7 @@ void TransferEngine::timer_cfTimer()
 
 void TransferEngine::timer_gbTimer()
 {
-    btn_closecClick();
+    ClosePort();
     host_.StopTimer(Timer::CloseAfterSuccess);
 }
 
@@ -300,6 +343,7 @@ void TransferEngine::timer_gbTimer()
 
 void TransferEngine::mycomReceiveData(std::span<const std::uint8_t> chunk)
 {
+    const Settle settle(listener_);
     ToggleActivityLamp();
     pendingChunks_.emplace_back(chunk.begin(), chunk.end());
     if (receiving_)
@@ -474,7 +518,7 @@ void TransferEngine::Act(const Step& step, const FrameRecord& reply)
         break;
     case Action::FinishUpload:
         StoreReadData(reply);
-        ImageToForm(Image, host_);
+        ImageToForm(Image, form_);
         Acknowledge(reply);
         Finish(MessageUploadSuccess);
         break;
@@ -484,7 +528,7 @@ void TransferEngine::Act(const Step& step, const FrameRecord& reply)
 void TransferEngine::OnConnectReply()
 {
     host_.StopTimer(Timer::Beacon);
-    host_.ShowStatus("");
+    listener_.ShowStatus("", {});
     phase_ = Phase::Running;
     done_ = 0;
     Report(TransferReport::Kind::Progress);
@@ -513,8 +557,15 @@ void TransferEngine::Finish(const char* message)
 {
     phase_ = Phase::Idle;
     Report(TransferReport::Kind::Succeeded);
-    host_.ShowMessage(message);
+    ShowMessage(message);
     host_.StartTimer(Timer::CloseAfterSuccess);
+}
+
+// What changed before the box is shown under it.
+void TransferEngine::ShowMessage(const char* message)
+{
+    listener_.Settled();
+    listener_.ShowMessage(message);
 }
 
 } // namespace kv73

@@ -48,7 +48,10 @@ std::optional<Refusal> DownloadRefusal(const FormFields& form);
 
 class TransferEngine {
 public:
-    explicit TransferEngine(TransferHost& host);
+    // `form` holds the fields a download writes and an upload fills;
+    // `listener` is told what the transfer shows. All three outlive the
+    // engine.
+    TransferEngine(TransferHost& host, FormFields& form, TransferListener& listener);
 
     // Buttons.
     void btn_downClick();
@@ -57,11 +60,7 @@ public:
     void btn_opencClick();
     void btn_closecClick();
 
-    // Timer ticks.
-    void timer_tbTimer();
-    void timer_cfTimer();
-    void timer_gbTimer();
-    // The tick of `timer`, for a host that keeps its timers by kind.
+    // The tick of a running timer.
     void TimerTick(Timer timer);
 
     // One received chunk; the bytes are copied before anything else runs.
@@ -76,6 +75,7 @@ public:
     // request armed, as if it had not come.
     void HandleReply(FrameRecord reply);
 
+    LampColour LampState(Lamp lamp) const { return lamps_[static_cast<int>(lamp)]; }
     const SettingsImage& HeldImage() const { return Image; }
     bool InDownloadMode() const { return DownloadMode; }
     const FrameReceiver& Receiver() const { return receiver_; }
@@ -97,10 +97,16 @@ private:
         std::uint16_t address = 0;
     };
 
+    void timer_tbTimer();
+    void timer_cfTimer();
+    void timer_gbTimer();
+
     void RefuseDownload(const Refusal& refusal);
     void EndEarlierTransfer();
     void StartTransfer();
     bool OpenPort(std::string& reason);
+    void ClosePort();
+    void SetLamp(Lamp lamp, LampColour colour);
     void ToggleActivityLamp();
     TransferReport Reported(TransferReport::Kind kind) const;
     void Report(TransferReport::Kind kind);
@@ -122,14 +128,18 @@ private:
     void Acknowledge(const FrameRecord& reply);
     void StoreReadData(const FrameRecord& reply);
     void Finish(const char* message);
+    void ShowMessage(const char* message);
 
     TransferHost& host_;
+    FormFields& form_;
+    TransferListener& listener_;
     FrameReceiver receiver_;
     FrameRecord TxFrame;
     SettingsImage Image{};
     bool DownloadMode = false;
     ResendMemory resend_;
     Phase phase_ = Phase::Idle;
+    LampColour lamps_[2] = {LampColour::Red, LampColour::Red};
     int done_ = 0;
     int beacons_ = 0;
     std::optional<Request> outstanding_;  // the request armed for resend, in this transfer

@@ -97,19 +97,6 @@ WinHostBase::~WinHostBase()
     ::DestroyWindow(messages_);
 }
 
-unsigned WinHostBase::PeriodOf(Timer timer)
-{
-    switch (timer) {
-    case Timer::Beacon:
-        return 200;
-    case Timer::Resend:
-        return 2000;
-    case Timer::CloseAfterSuccess:
-        break;
-    }
-    return 20;
-}
-
 std::wstring WinHostBase::OpenAdvice(DWORD error)
 {
     for (const Advice& advice : OpenAdvices) {
@@ -121,7 +108,7 @@ std::wstring WinHostBase::OpenAdvice(DWORD error)
 
 bool WinHostBase::OpenComm(const std::string& name, std::string& reason)
 {
-    const auto failure = mycom.Open(Utf16FromCp1252(name));
+    const auto failure = mycom.Open(Utf16FromUtf8(name));
     if (!failure)
         return true;
     std::wstring path = failure->path;
@@ -149,7 +136,7 @@ void WinHostBase::StartTimer(Timer timer)
     bool& running = running_[static_cast<int>(timer)];
     if (running)
         return;
-    running = ::SetTimer(messages_, TimerId(timer), PeriodOf(timer), nullptr) != 0;
+    running = ::SetTimer(messages_, TimerId(timer), static_cast<UINT>(TimerPeriodMs(timer)), nullptr) != 0;
 }
 
 // KillTimer also removes the timer's messages that wait in the queue.
@@ -177,14 +164,15 @@ void WinHostBase::ProcessPendingEvents()
 void WinHostBase::OnPortLost(DWORD error)
 {
     mycom.Close();
-    engine_.PortLost(kv73::Utf8ToCp1252(kv73::SystemReason(error)));
+    if (engine_)
+        engine_->PortLost(kv73::Utf8ToCp1252(kv73::SystemReason(error)));
 }
 
 void WinHostBase::OnTimer(Timer timer)
 {
-    if (!TimerRunning(timer))
+    if (!TimerRunning(timer) || !engine_)
         return;
-    engine_.TimerTick(timer);
+    engine_->TimerTick(timer);
 }
 
 LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -200,8 +188,8 @@ LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam,
         }
         return 0;
     case ChunkMessage:
-        if (const std::vector<std::uint8_t> chunk = host->mycom.TakeChunk(); !chunk.empty())
-            host->engine_.mycomReceiveData(chunk);
+        if (const std::vector<std::uint8_t> chunk = host->mycom.TakeChunk(); !chunk.empty() && host->engine_)
+            host->engine_->mycomReceiveData(chunk);
         return 0;
     case PortLostMessage:
         // A notice from a session closed since is stale.

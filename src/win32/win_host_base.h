@@ -1,15 +1,15 @@
 // What every Windows host of the transfer engine shares, window or not: the
 // three timers, the serial port, and "let pending events run" as one
-// PeekMessage loop. A host derives from it and adds what it shows: the edits,
-// lamps, message panel and boxes.
+// PeekMessage loop. The engine that these drive is made apart (with its form
+// and listener) and given to Drive.
 //
 // The timers and the port's notices go to a message-only window of the host's
 // own, so a host needs no window of its own to run the engine (a console
 // program could use it). Everything runs on the thread that made the host;
 // the port's I/O thread only posts messages to it.
 //
-// Texts: the engine's bytes are Windows-1252; port names and reasons cross
-// into UTF-16 with the core's own conversion (Utf16FromCp1252 and back).
+// Texts: port names are UTF-8, reasons Windows-1252 (the engine's); both
+// cross into UTF-16 with the core's own conversion.
 #pragma once
 
 #include "transfer_engine.h"
@@ -29,8 +29,9 @@ public:
     WinHostBase(const WinHostBase&) = delete;
     WinHostBase& operator=(const WinHostBase&) = delete;
 
-    kv73::TransferEngine& Engine() { return engine_; }
-    const kv73::TransferEngine& Engine() const { return engine_; }
+    // From now on the timer ticks, the received chunks and a lost port go
+    // to `engine`, which must outlive this host's messages.
+    void Drive(kv73::TransferEngine& engine) { engine_ = &engine; }
 
     // A failed open puts into `reason` the port, the system's words and what
     // they mean for the user: "COM3: Access is denied. The port is in use by
@@ -44,8 +45,6 @@ public:
     // WM_QUIT found there is posted again for the main loop and ends the turn.
     void ProcessPendingEvents() override;
 
-    // The period of a timer in milliseconds (200, 2000, 20).
-    static unsigned PeriodOf(kv73::Timer timer);
     bool TimerRunning(kv73::Timer timer) const { return running_[static_cast<int>(timer)]; }
     bool PortOpen() const { return mycom.IsOpen(); }
 
@@ -66,7 +65,7 @@ private:
     HWND messages_ = nullptr; // message-only window for timers and port notices
     bool running_[3] = {};
     WinSerialPort mycom;
-    kv73::TransferEngine engine_{*this};
+    kv73::TransferEngine* engine_ = nullptr;
 };
 
 // Windows-1252 bytes (the engine's texts) to UTF-16 and back, through the

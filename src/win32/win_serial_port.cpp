@@ -1,25 +1,12 @@
 #include "win_serial_port.h"
 
 #include "file_calls.h"
+#include "port_device.h"
 
 #include <algorithm>
 #include <cwctype>
 
 namespace {
-
-bool IsBlank(wchar_t c)
-{
-    return c <= L' ' || c == 0x7F;
-}
-
-std::wstring_view Trimmed(std::wstring_view name)
-{
-    while (!name.empty() && IsBlank(name.front()))
-        name.remove_prefix(1);
-    while (!name.empty() && IsBlank(name.back()))
-        name.remove_suffix(1);
-    return name;
-}
 
 // The line settings; what is not set here stays off (no flow control, no
 // parity check, no character replaced).
@@ -73,12 +60,7 @@ WinSerialPort::OpenFailure Failure(DWORD error, const std::wstring& path)
 
 std::wstring WinPortPath(std::wstring_view name)
 {
-    name = Trimmed(name);
-    const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
-    if (name.size() > 3 && std::towlower(name[0]) == L'c' && std::towlower(name[1]) == L'o'
-        && std::towlower(name[2]) == L'm' && name[3] != L'0' && std::all_of(name.begin() + 3, name.end(), isDigit))
-        return L"\\\\.\\COM" + std::wstring(name.substr(3));
-    return std::wstring(name);
+    return kv73::Utf16FromUtf8(kv73::PortDevice(kv73::Utf8FromUtf16(name), kv73::PortSystem::Windows));
 }
 
 WinSerialPort::~WinSerialPort()

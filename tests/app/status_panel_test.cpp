@@ -31,11 +31,15 @@ protected:
 
 TEST_F(StatusPanelTest, WaitingTooltipTellsTheTimeAndTheOnButton)
 {
-    const std::pair<int, int> cases[] = {{0, 0}, {4, 0}, {5, 1}, {60, 12}, {301, 60}};
+    const std::pair<int, int> cases[] = {{0, 0}, {5, 1}, {301, 60}};
     for (const auto& [beacons, seconds] : cases) {
         SCOPED_TRACE(beacons);
         window_->ShowStatus("Connecting device....");
-        window_->Report({Kind::Connecting, beacons % 2 == 0, 0, 35, beacons});
+        window_->Report({.kind = Kind::Connecting,
+                         .download = beacons % 2 == 0,
+                         .total = 35,
+                         .beacons = beacons,
+                         .waitedSeconds = seconds});
         EXPECT_EQ(PlainToolTip(*MessagePanel()),
                   QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(seconds));
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));

@@ -99,11 +99,11 @@ private:
 // The window, with every indicator change written to a log before it is made.
 class RecordingWindow : public Tfrm_mset {
 public:
-    void SetLamp(Lamp lamp, LampColour colour) override
+    void LampChanged(Lamp lamp, LampColour colour) override
     {
         log.push_back(std::string(lamp == Lamp::Port ? "s_com " : "s_status ")
                       + (colour == LampColour::Red ? "red" : "green"));
-        Tfrm_mset::SetLamp(lamp, colour);
+        Tfrm_mset::LampChanged(lamp, colour);
     }
 
     void ShowStatus(const std::string& text, const std::string& detail) override
@@ -175,17 +175,16 @@ protected:
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
     }
 
-    // The log without the activity lamp's flips during the transfer and with
-    // the repeated beacon texts made one; the flips are checked to alternate.
-    std::vector<std::string> Outline(std::size_t openedAt) const
+    // The log without the activity lamp's flips (how many there are depends
+    // on how the line splits the replies) and with the repeated beacon texts
+    // made one; the flips are checked to alternate.
+    std::vector<std::string> Outline() const
     {
         std::vector<std::string> outline;
         std::string lamp = "s_status red";
-        bool ended = false;
         for (std::size_t i = 0; i < window_->log.size(); ++i) {
             const std::string& entry = window_->log[i];
-            ended = ended || entry == "ok";
-            if (i > openedAt && !ended && entry.starts_with("s_status ")) {
+            if (entry.starts_with("s_status ")) {
                 EXPECT_NE(entry, lamp) << "entry " << i << ": the activity lamp did not flip";
                 lamp = entry;
                 continue;
@@ -217,10 +216,9 @@ TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
     EXPECT_TRUE(flippedUnderBox);
 
     const std::vector<std::string> expected = {
-        "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ", "box DownLoad Success",
-        "ok",        "s_com red",    "s_status red"};
-    EXPECT_EQ(Outline(2), expected);
-    EXPECT_EQ(window_->log[3], "s_status green"); // flipped before the first beacon
+        "s_com green", "status Connecting device....", "status ", "box DownLoad Success", "ok", "s_com red"};
+    EXPECT_EQ(Outline(), expected);
+    EXPECT_EQ(window_->log[1], "s_status green"); // flipped before the first beacon
 
     std::vector<PtyUnit::Request> order;
     for (int page = 0; page < TransferEnd; page += PageSize) {
@@ -259,10 +257,14 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
 
     RunTransfer("btn_load");
 
-    const std::vector<std::string> expected = {
-        "status UpLoading....", "s_com red", "s_status red", "s_com green", "status Connecting device....", "status ",
-        "box UpLoad Success",   "ok",        "s_com red",    "s_status red"};
-    EXPECT_EQ(Outline(3), expected);
+    const std::vector<std::string> expected = {"status UpLoading....",
+                                               "s_com green",
+                                               "status Connecting device....",
+                                               "status ",
+                                               "box UpLoad Success",
+                                               "ok",
+                                               "s_com red"};
+    EXPECT_EQ(Outline(), expected);
 
     ASSERT_EQ(unit_->requests.size(), 28u);
     for (std::size_t i = 0; i < unit_->requests.size(); ++i)

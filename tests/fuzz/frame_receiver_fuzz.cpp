@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 
+#include "field_texts.h"
 #include "frame.h"
 #include "frame_receiver.h"
 #include "transfer_engine.h"
@@ -164,21 +165,20 @@ std::vector<std::string> Chunks(const std::string& stream, std::uint8_t seed, st
 
 // A host that accepts everything and runs no events: the engine stays idle,
 // so its verified frames drive nothing and only its receiver works.
-class IdleHost : public TransferHost {
+class IdleHost : public TransferHost, public TransferListener {
 public:
-    std::string Text(std::string_view) const override { return {}; }
-    void SetText(std::string_view, const std::string&) override {}
     bool OpenComm(const std::string&, std::string&) override { return true; }
     void CloseComm() override {}
     void WriteComm(std::span<const std::uint8_t>) override { ++writes; }
     void StartTimer(Timer) override {}
     void StopTimer(Timer) override {}
-    void SetLamp(Lamp, LampColour colour) override { lamp = colour; }
-    LampColour LampState(Lamp) const override { return lamp; }
+    void ProcessPendingEvents() override {}
+    void LampChanged(Lamp, LampColour colour) override { lamp = colour; }
     void ShowStatus(const std::string&, const std::string&) override {}
     void ShowMessage(const std::string&) override { ++messages; }
-    void ProcessPendingEvents() override {}
+    void Report(const TransferReport&) override {}
 
+    FieldTexts form;
     LampColour lamp = LampColour::Red;
     int writes = 0;
     int messages = 0;
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The engine's chunk handler, idle, with chunks of at most 256 bytes.
     IdleHost host;
-    TransferEngine engine(host);
+    TransferEngine engine(host, host.form, host);
     const std::vector<std::string> chunks = Chunks(stream, static_cast<std::uint8_t>(seed ^ 0x5A), 256);
     for (const std::string& chunk : chunks)
         engine.mycomReceiveData({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});

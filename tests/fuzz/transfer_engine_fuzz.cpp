@@ -78,7 +78,7 @@ class FuzzHost : public FakeHost {
 public:
     explicit FuzzHost(fuzz::Input& input)
         : input_(input)
-        , engine_(*this)
+        , engine_(*this, form, *this)
     {
     }
 
@@ -154,7 +154,7 @@ void FuzzHost::Run(Op op)
         break;
     case OpSetText: {
         const ProfileKey& key = ProfileKeys[input_.U8() % ProfileKeys.size()];
-        SetText(key.control, input_.Text(80));
+        form.SetText(key.control, input_.Text(80));
         break;
     }
     case OpEventsBetweenBytes:
@@ -167,7 +167,7 @@ void FuzzHost::Run(Op op)
 
 void FuzzHost::Start(bool download)
 {
-    const bool refused = download && DownloadRefusal(*this).has_value();
+    const bool refused = download && DownloadRefusal(form).has_value();
     mode_ = refused ? Mode::None : download ? Mode::Download : Mode::Upload;
     successes_ = 0;
     forgeable_ = false;
@@ -322,7 +322,7 @@ void FuzzHost::CheckUploadFilledFields() const
     FieldTexts expected;
     ImageToForm(engine_.HeldImage(), expected);
     for (const MapField& field : MemoryMap)
-        FUZZ_CHECK_DETAIL(Text(field.control) == expected.Text(field.control), std::string(field.control));
+        FUZZ_CHECK_DETAIL(form.Text(field.control) == expected.Text(field.control), std::string(field.control));
 }
 
 // The download's image is what the unit holds now; the upload's image is

@@ -1,8 +1,9 @@
-// A recording TransferHost, for the engine's tests and its fuzz target: the
-// port is a list of written frames, timers are flags that the test fires by
-// hand, and boxes return at once (after running an optional hook, to play
-// events that arrive while a box is open). A fuzz host derives from it to
-// check each call as it comes.
+// A recording TransferHost and TransferListener, for the engine's tests and
+// its fuzz target: the port is a list of written frames, timers are flags
+// that the test fires by hand, and boxes return at once (after running an
+// optional hook, to play events that arrive while a box is open). The form
+// is a fresh window's. A fuzz host derives from it to check each call as it
+// comes.
 #pragma once
 
 #include "fake_form.h"
@@ -15,15 +16,8 @@
 #include <string>
 #include <vector>
 
-class FakeHost : public kv73::TransferHost {
+class FakeHost : public kv73::TransferHost, public kv73::TransferListener {
 public:
-    std::string Text(std::string_view control) const override { return form.Text(control); }
-    void SetText(std::string_view control, const std::string& text) override { form.SetText(control, text); }
-    std::optional<char32_t> LostCharacter(std::string_view control) const override
-    {
-        return form.LostCharacter(control);
-    }
-
     bool OpenComm(const std::string& name, std::string& reason) override
     {
         openedNames.push_back(name);
@@ -52,8 +46,7 @@ public:
     void StopTimer(kv73::Timer timer) override { running.erase(timer); }
     bool Running(kv73::Timer timer) const { return running.count(timer) != 0; }
 
-    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override { lamps[lamp] = colour; }
-    kv73::LampColour LampState(kv73::Lamp lamp) const override { return lamps.at(lamp); }
+    void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override { lamps[lamp] = colour; }
     void ShowStatus(const std::string& text, const std::string& detail) override
     {
         status = text;
@@ -67,6 +60,7 @@ public:
             whileMessageOpen();
     }
     void Report(const kv73::TransferReport& report) override { reports.push_back(report); }
+    void Settled() override { ++settled; }
     void ProcessPendingEvents() override
     {
         if (pendingEvents) {
@@ -91,4 +85,5 @@ public:
     std::vector<kv73::TransferReport> reports;
     std::function<void()> whileMessageOpen;
     std::function<void()> pendingEvents; // run once, at the next chance
+    int settled = 0;
 };

@@ -125,7 +125,7 @@ public:
     }
 
     FakeHost host;
-    TransferEngine engine{host};
+    TransferEngine engine{host, host.form, host};
     SimulatedUnit unit{0, {}, BlankMemory()};
     std::vector<Request> requests; // all but the beacons, answered or not
     // The unit's answer to this request, the first `times` times it is
@@ -305,11 +305,17 @@ TEST_F(TransferTest, BeaconCallsUntilTheUnitAnswers)
         EXPECT_EQ(host.status, StatusConnecting);
     }
     EXPECT_FALSE(host.Running(Timer::Resend));
+    // Whole seconds of calling, five beacons a second.
+    for (int beacon = 4; beacon <= 11; ++beacon)
+        Tick(Timer::Beacon);
+    EXPECT_EQ(host.reports.back().kind, TransferReport::Kind::Connecting);
+    EXPECT_EQ(host.reports.back().beacons, 11);
+    EXPECT_EQ(host.reports.back().waitedSeconds, 2);
 
     for (const std::uint8_t status : {std::uint8_t{0}, std::uint8_t{2}})
         Reply(StatusReply(RSP_CONNECT, 0, status));
     EXPECT_TRUE(host.Running(Timer::Beacon));
-    EXPECT_EQ(Written(), 3u);
+    EXPECT_EQ(Written(), 11u);
 
     Reply(StatusReply(RSP_CONNECT, 0, 1));
     EXPECT_FALSE(host.Running(Timer::Beacon));
@@ -322,7 +328,8 @@ TEST_F(TransferTest, PortThatCannotBeOpened)
     host.portOpens = false;
     host.form.SetRaw("cbox_com", " \tcom7 ");
     engine.btn_loadClick();
-    EXPECT_EQ(host.openedNames, std::vector<std::string>{"com7"});
+    // As typed: the host opens the device that the core's rule gives it.
+    EXPECT_EQ(host.openedNames, std::vector<std::string>{" \tcom7 "});
     EXPECT_EQ(host.status, StatusComError);
     EXPECT_EQ(host.statusDetail, "no such device");
     EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);

@@ -10,18 +10,20 @@
 #include <string>
 #include <vector>
 
-class ConsoleHost : public WinHostBase {
+class ConsoleHost : public WinHostBase, public kv73::TransferListener {
 public:
-    std::string Text(std::string_view control) const override { return form.Text(control); }
-    void SetText(std::string_view control, const std::string& text) override { form.SetText(control, text); }
-    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override { lamps[static_cast<int>(lamp)] = colour; }
-    kv73::LampColour LampState(kv73::Lamp lamp) const override { return lamps[static_cast<int>(lamp)]; }
+    ConsoleHost() { Drive(engine_); }
+
+    kv73::TransferEngine& Engine() { return engine_; }
+
+    void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override { lamps[static_cast<int>(lamp)] = colour; }
     void ShowStatus(const std::string& text, const std::string& detail) override
     {
         status = text;
         statusDetail = detail;
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void Report(const kv73::TransferReport& report) override { reports.push_back(report); }
 
     // Lets the host's messages run until `done` holds. The bound only stops a
     // broken link from hanging the run; it is no measure of speed.
@@ -42,4 +44,8 @@ public:
     std::string status;
     std::string statusDetail;
     std::vector<std::string> messages;
+    std::vector<kv73::TransferReport> reports;
+
+private:
+    kv73::TransferEngine engine_{*this, form, *this};
 };

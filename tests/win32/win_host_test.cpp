@@ -1,4 +1,4 @@
-// The Windows host under a console: port names, the port list, and whole
+// The Windows host under a console: its timers, the port list, and whole
 // transfers through a COM port that Wine maps to kv73sim's pseudo-terminal.
 // scripts/windows.sh starts the simulated units and names their ports:
 //   KV73_SIM_PORT    a unit that answers; KV73_SIM_MEMORY its memory file
@@ -44,34 +44,9 @@ std::vector<std::uint8_t> FileBytes(const std::string& utf8Name)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(WinPortPath, ComNamesOpenTheirDeviceAndOtherNamesPassThrough)
-{
-    const struct {
-        std::wstring typed, opened;
-    } cases[] = {
-        {L"com1", L"\\\\.\\COM1"},
-        {L"COM5", L"\\\\.\\COM5"},
-        {L"Com3", L"\\\\.\\COM3"},
-        {L" com3 \t", L"\\\\.\\COM3"},
-        {L"COM12", L"\\\\.\\COM12"},
-        {L"com256", L"\\\\.\\COM256"},
-        {L"com0", L"com0"},
-        {L"com01", L"com01"},
-        {L"com", L"com"},
-        {L"com1x", L"com1x"},
-        {L"\\\\.\\CNCA0", L"\\\\.\\CNCA0"},
-        {L"  ", L""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(WinPortPath(c.typed), c.opened) << Utf8FromUtf16(c.typed);
-}
-
-TEST(WinHost, TimersRunWithTheirPeriodsAndAStartedTimerKeepsItsRhythm)
+TEST(WinHost, ATimerRunsAndAStartedTimerKeepsItsRhythm)
 {
     ConsoleHost host;
-    EXPECT_EQ(WinHostBase::PeriodOf(Timer::Beacon), 200u);
-    EXPECT_EQ(WinHostBase::PeriodOf(Timer::Resend), 2000u);
-    EXPECT_EQ(WinHostBase::PeriodOf(Timer::CloseAfterSuccess), 20u);
     host.StartTimer(Timer::Beacon);
     host.StartTimer(Timer::Beacon);
     EXPECT_TRUE(host.TimerRunning(Timer::Beacon));

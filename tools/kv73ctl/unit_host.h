@@ -1,6 +1,6 @@
-// The transfer engine's host without a window: the fields are a FieldTexts,
-// lamps are remembered, and the message panel and boxes show nothing: the
-// engine's reports carry all that a job needs, and a box returns at once.
+// The transfer engine without a window: the fields are a FieldTexts, and
+// the message panel and boxes show nothing: the engine's reports carry all
+// that a job needs, and a box returns at once.
 #pragma once
 
 #include "field_texts.h"
@@ -8,31 +8,18 @@
 
 #include <QObject>
 
-#include <functional>
-#include <optional>
-#include <string>
-
-class UnitHost : public QObject, public HostBase {
+class UnitHost : public QObject, public HostBase, public kv73::TransferListener {
     Q_OBJECT
 public:
     explicit UnitHost(QObject* parent = nullptr);
 
     kv73::FieldTexts& Fields() { return fields_; }
+    kv73::TransferEngine& Engine() { return engine_; }
 
-    std::string Text(std::string_view control) const override { return fields_.Text(control); }
-    void SetText(std::string_view control, const std::string& text) override { fields_.SetText(control, text); }
-    std::optional<char32_t> LostCharacter(std::string_view control) const override
-    {
-        return fields_.LostCharacter(control);
-    }
-
-    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
-    kv73::LampColour LampState(kv73::Lamp lamp) const override;
     void ShowStatus(const std::string& text, const std::string& detail) override;
+    void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override;
     void ShowMessage(const std::string& text) override;
     void Report(const kv73::TransferReport& report) override;
-
-    bool PortOpen() const { return mycom.IsOpen(); }
 
 signals:
     void Reported(const kv73::TransferReport& report);
@@ -41,5 +28,5 @@ signals:
 
 private:
     kv73::FieldTexts fields_;
-    kv73::LampColour lamps_[2] = {kv73::LampColour::Red, kv73::LampColour::Red};
+    kv73::TransferEngine engine_{*this, fields_, *this};
 };

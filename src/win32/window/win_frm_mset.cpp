@@ -129,6 +129,7 @@ std::vector<std::wstring> CommandLineArguments()
 
 Tfrm_mset::Tfrm_mset()
 {
+    Drive(engine_);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -832,20 +833,11 @@ void Tfrm_mset::SetText(std::string_view control, const std::string& text)
 
 // ---- Indicators ------------------------------------------------------------
 
-void Tfrm_mset::SetLamp(Lamp lamp, LampColour colour)
+void Tfrm_mset::LampChanged(Lamp lamp, LampColour colour)
 {
     const HWND shape = Control(lamp == Lamp::Port ? "s_com" : "s_status");
-    const INT_PTR value = colour == LampColour::Green ? 2 : 1;
-    if (reinterpret_cast<INT_PTR>(GetPropW(shape, LampProperty)) == value)
-        return;
-    SetPropW(shape, LampProperty, reinterpret_cast<HANDLE>(value));
+    SetPropW(shape, LampProperty, reinterpret_cast<HANDLE>(colour == LampColour::Green ? 2 : 1));
     InvalidateRect(shape, nullptr, FALSE);
-}
-
-LampColour Tfrm_mset::LampState(Lamp lamp) const
-{
-    const HWND shape = Control(lamp == Lamp::Port ? "s_com" : "s_status");
-    return reinterpret_cast<INT_PTR>(GetPropW(shape, LampProperty)) == 2 ? LampColour::Green : LampColour::Red;
 }
 
 void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
@@ -906,7 +898,7 @@ void Tfrm_mset::Report(const TransferReport& report)
             if (report.download)
                 downloadTexts_ = SettingTexts();
         }
-        SetPanelTip(Utf16FromCp1252(WaitingTip(report.beacons * static_cast<int>(PeriodOf(Timer::Beacon)) / 1000)));
+        SetPanelTip(Utf16FromCp1252(WaitingTip(report.waitedSeconds)));
         break;
     case Kind::Progress:
         ShowProgress(report.done, report.total);

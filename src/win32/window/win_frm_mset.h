@@ -29,7 +29,7 @@ inline constexpr wchar_t LampProperty[] = L"kv73.lamp";
 // The progress bar in the message panel, beside the table's controls.
 inline constexpr std::string_view ProgressName = "MYSbar_progress";
 
-class Tfrm_mset : public WinHostBase {
+class Tfrm_mset : public WinHostBase, public kv73::FormFields, public kv73::TransferListener {
 public:
     using PortLister = std::function<std::vector<WinPortInfo>()>;
 
@@ -37,6 +37,8 @@ public:
     Tfrm_mset();
     ~Tfrm_mset() override;
 
+    kv73::TransferEngine& Engine() { return engine_; }
+    kv73::LampColour LampState(kv73::Lamp lamp) const { return engine_.LampState(lamp); }
     HWND Window() const { return window_; }
     // The child window of a control of the table (or ProgressName), or null.
     HWND Control(std::string_view name) const;
@@ -50,9 +52,8 @@ public:
     void SetText(std::string_view control, const std::string& text) override;
     std::optional<char32_t> LostCharacter(std::string_view control) const override;
 
-    // TransferHost.
-    void SetLamp(kv73::Lamp lamp, kv73::LampColour colour) override;
-    kv73::LampColour LampState(kv73::Lamp lamp) const override;
+    // TransferListener.
+    void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override;
     void ShowStatus(const std::string& text, const std::string& detail = {}) override;
     void ShowMessage(const std::string& text) override;
     // The progress bar in the message panel and the panel's tooltip while
@@ -144,6 +145,7 @@ private:
     std::wstring loadMessage_;               // what the last load said in the message panel
     std::vector<std::string> savedTexts_;    // the setting fields with no unsaved edits
     std::vector<std::string> downloadTexts_; // the setting fields the running download sends
+    kv73::TransferEngine engine_{*this, *this, *this};
 };
 
 // The profile named on the command line: the first argument after the

@@ -22,13 +22,11 @@ TEST_F(WindowTest, LampsShowTheirColourAsAProperty)
 {
     const HWND com = Control("s_com");
     const HWND status = Control("s_status");
-    EXPECT_EQ(Window().LampState(Lamp::Port), LampColour::Red);
-    Window().SetLamp(Lamp::Port, LampColour::Green);
+    Window().LampChanged(Lamp::Port, LampColour::Green);
     EXPECT_EQ(LampProp(com), 2);
     EXPECT_EQ(LampProp(status), 1);
-    EXPECT_EQ(Window().LampState(Lamp::Port), LampColour::Green);
-    Window().SetLamp(Lamp::Activity, LampColour::Green);
-    Window().SetLamp(Lamp::Port, LampColour::Red);
+    Window().LampChanged(Lamp::Activity, LampColour::Green);
+    Window().LampChanged(Lamp::Port, LampColour::Red);
     EXPECT_EQ(LampProp(com), 1);
     EXPECT_EQ(LampProp(status), 2);
 }
@@ -51,7 +49,8 @@ TEST_F(WindowTest, ReportsDriveTheProgressBarAndTheWaitingAndGiveUpTips)
     EXPECT_FALSE(Shown(bar));
 
     using Kind = TransferReport::Kind;
-    Window().Report({Kind::Connecting, true, 0, DownloadRequests, 10});
+    Window().Report(
+        {.kind = Kind::Connecting, .download = true, .total = DownloadRequests, .beacons = 10, .waitedSeconds = 2});
     EXPECT_EQ(Window().PanelTip(), L"Waiting for the unit for 2 s. Press its \"on\" button.");
     Window().Report({Kind::Progress, true, 3, DownloadRequests, 10});
     EXPECT_TRUE(Shown(bar));
