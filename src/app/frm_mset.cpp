@@ -1,26 +1,24 @@
 #include "frm_mset.h"
 
-#include "cp1252.h"
-#include "host_texts.h"
+#include "edit_rules.h"
 #include "input_guards.h"
 #include "lamp_shape.h"
-#include "memory_map.h"
 #include "my_status_bar.h"
 #include "port_box.h"
 #include "profile.h"
+#include "tedit.h"
 #include "tool_tip.h"
 #include "window_builder.h"
 #include "window_layout.h"
+#include "window_texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 using namespace kv73;
@@ -30,9 +28,11 @@ namespace {
 // The layout was drawn for "MS Sans Serif", which Linux lacks. In this narrow
 // face every text of the window fits its control at the layout's pixel sizes.
 const QString WindowFontFamily = QStringLiteral("Liberation Sans Narrow");
-const QString MessageCaption = QStringLiteral("Information");
-const QString ProfileFilter = QStringLiteral("Settings file(*.sf)");
-const QString ProfileSuffix = QStringLiteral("sf");
+
+QString Qt16(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QFont PixelFont(int pixels)
 {
@@ -52,14 +52,9 @@ void ApplyFontAndColour(QWidget& control, const ControlLayout& row)
     }
 }
 
-std::string FileNameBytes(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 void SetUpBox(QMessageBox& box, const QString& text)
 {
-    box.setWindowTitle(MessageCaption);
+    box.setWindowTitle(Qt16(MessageCaption));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
@@ -67,26 +62,21 @@ void SetUpBox(QMessageBox& box, const QString& text)
 
 } // namespace
 
-std::optional<QString> ProfileArgument(const QStringList& arguments)
-{
-    for (const QString& argument : arguments.mid(1)) {
-        if (!argument.startsWith(u'-'))
-            return argument;
-    }
-    return std::nullopt;
-}
-
 Tfrm_mset::Tfrm_mset(QWidget* parent)
     : QWidget(parent)
-    , HostBase(this)
     , ui_(std::make_unique<BuiltWindow>(BuildWindow(*this)))
+    , host_(this)
+    , model_(host_, *this)
+    , lister_(SystemPorts)
 {
-    Drive(engine_);
+    host_.Drive(model_.Engine());
     SetUpWindow();
-    InstallInputGuards(*this);
-    ConnectHandlers();
+    for (const ProfileKey& key : ProfileKeys)
+        ShowText(key.control);
+    ShowPorts();
+    ShowPortTip();
+    ConnectControls();
     FormCreate();
-    savedTexts_ = SettingTexts();
 }
 
 Tfrm_mset::~Tfrm_mset() = default;
@@ -112,19 +102,39 @@ void Tfrm_mset::SetUpWindow()
     ui_->cbox_com->setFocus();
 }
 
-void Tfrm_mset::ConnectHandlers()
+// Buttons and edits tell the model what the user did; texts that the model
+// sets itself are not told back.
+void Tfrm_mset::ConnectControls()
 {
-    TransferEngine* e = &Engine();
-    connect(ui_->btn_down, &QPushButton::clicked, this, [e] { e->btn_downClick(); });
-    connect(ui_->btn_load, &QPushButton::clicked, this, [this, e] {
-        if (ConfirmDiscard())
-            e->btn_loadClick();
+    for (const ControlLayout& row : WindowControls) {
+        if (row.kind == ControlKind::Button) {
+            connect(static_cast<QPushButton*>(Control(row.name)), &QPushButton::clicked, this,
+                    [this, name = row.name] { model_.Click(name); });
+        }
+    }
+    auto* keys = new KeyFilter(model_, this);
+    for (const ProfileKey& key : ProfileKeys) {
+        const std::string control(key.control);
+        auto* edit = qobject_cast<TEdit*>(Control(key.control));
+        if (!edit)
+            continue;
+        edit->Bind(model_, control);
+        edit->installEventFilter(keys);
+        // Typed characters only: an input method would insert text unseen.
+        if (IsNumberField(control))
+            edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        connect(edit, &QLineEdit::textChanged, this, [this, control](const QString& text) {
+            if (!showingText_)
+                model_.TextEdited(control, text.toStdU16String());
+        });
+    }
+    TPortBox* box = ui_->cbox_com;
+    static_cast<TEdit*>(box->lineEdit())->Bind(model_, std::string(PortControl));
+    connect(box, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!showingText_)
+            model_.TextEdited(PortControl, text.toStdU16String());
     });
-    connect(ui_->btn_stop, &QPushButton::clicked, this, [e] { e->btn_stopClick(); });
-    connect(ui_->btn_openc, &QPushButton::clicked, this, [e] { e->btn_opencClick(); });
-    connect(ui_->btn_closec, &QPushButton::clicked, this, [e] { e->btn_closecClick(); });
-    connect(ui_->btn_save, &QPushButton::clicked, this, &Tfrm_mset::btn_saveClick);
-    connect(ui_->btn_read, &QPushButton::clicked, this, &Tfrm_mset::btn_readClick);
+    box->SetBeforePopup([this] { model_.PortsFound(lister_()); });
 }
 
 // The skin is a style sheet compiled into the program; without it the window
@@ -138,240 +148,136 @@ void Tfrm_mset::FormCreate()
     qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
 }
 
-// ---- Profiles ------------------------------------------------------------
-
-void Tfrm_mset::btn_saveClick()
-{
-    const QString file = RunProfileDialog(ProfileDialog(SaveD, "SaveD", QFileDialog::AcceptSave), savedFile_);
-    if (file.isEmpty())
-        return;
-    if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
-        ShowInformation(tr("The profile could not be saved to %1: %2.")
-                            .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(*reason)));
-        return;
-    }
-    savedTexts_ = SettingTexts();
-}
-
-void Tfrm_mset::btn_readClick()
-{
-    if (!ConfirmDiscard())
-        return;
-    const QString file = RunProfileDialog(ProfileDialog(opend, "opend", QFileDialog::AcceptOpen), openedFile_);
-    if (!file.isEmpty())
-        LoadProfileFile(file);
-}
-
-void Tfrm_mset::OpenStartProfile(const QString& file)
-{
-    const QString path = QFileInfo(file).absoluteFilePath();
-    LoadProfileFile(path);
-    openedFile_ = path;
-    savedFile_ = path;
-}
-
-void Tfrm_mset::LoadProfileFile(const QString& file)
-{
-    const ProfileRead read = ReadProfile(FileNameBytes(file));
-    LoadProfile(read, *this);
-    // A UTF-8 profile's character with no Windows-1252 byte is shown as the
-    // file holds it, so that a download refuses it instead of writing "?".
-    for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
-        if (read.values[i].unmappable > 0)
-            SetShownText(ProfileKeys[i].control, QString::fromUtf8(read.values[i].utf8));
-    }
-    savedTexts_ = SettingTexts();
-
-    const auto notice = LoadNotice(FileNameBytes(QDir::toNativeSeparators(file)), read);
-    const QString message = notice ? QString::fromLocal8Bit(*notice) : QString();
-    // A good load clears what an earlier load said there, and nothing else.
-    QLabel* panel = ui_->MYSbar->MessagePanel();
-    if (message.isEmpty() && (loadMessage_.isEmpty() || panel->text() != loadMessage_))
-        return;
-    panel->setText(message);
-    panel->setToolTip({});
-    loadMessage_ = message;
-}
-
-// Made on first use: a file dialog takes longer to build than all the rest of
-// the window.
-QFileDialog& Tfrm_mset::ProfileDialog(QFileDialog*& dialog, const char* name, QFileDialog::AcceptMode mode)
-{
-    if (dialog)
-        return *dialog;
-    dialog = new QFileDialog(this);
-    dialog->setObjectName(QLatin1String(name));
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile); // the open dialog takes a name that does not exist
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
-    dialog->setNameFilter(ProfileFilter);
-    dialog->setDefaultSuffix(ProfileSuffix);
-    // No column of shortcut folders beside the files.
-    if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
-        places->hide();
-    return *dialog;
-}
-
-QString Tfrm_mset::RunProfileDialog(QFileDialog& dialog, QString& lastFile)
-{
-    if (!lastFile.isEmpty())
-        dialog.selectFile(lastFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    lastFile = dialog.selectedFiles().constFirst();
-    return lastFile;
-}
-
-// ---- Edits by name -------------------------------------------------------
-
 QWidget* Tfrm_mset::Control(std::string_view name) const
 {
     return findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-std::string Tfrm_mset::Text(std::string_view control) const
+// ---- What the model shows ---------------------------------------------------
+
+void Tfrm_mset::Show(Shown parts)
 {
+    if (Holds(parts, Shown::Lamps))
+        ShowLamps();
+    if (Holds(parts, Shown::Panel))
+        ShowPanel();
+    if (Holds(parts, Shown::Progress))
+        ShowProgress();
+    if (Holds(parts, Shown::PortList))
+        ShowPorts();
+    if (Holds(parts, Shown::PortTip))
+        ShowPortTip();
+}
+
+void Tfrm_mset::ShowText(std::string_view control)
+{
+    const QString text = Qt16(model_.FieldText(control));
+    const QScopedValueRollback showing(showingText_, true);
     QWidget* widget = Control(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return ToCp1252(edit->text());
-    if (auto* box = qobject_cast<QComboBox*>(widget))
-        return ToCp1252(box->currentText());
-    return {};
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (edit->text() != text)
+            edit->setText(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        if (box->currentText() != text)
+            box->setEditText(text);
+    }
 }
-
-void Tfrm_mset::SetText(std::string_view control, const std::string& text)
-{
-    SetShownText(control, FromCp1252(text));
-}
-
-std::optional<char32_t> Tfrm_mset::LostCharacter(std::string_view control) const
-{
-    QWidget* widget = Control(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return ::LostCharacter(edit->text());
-    if (auto* box = qobject_cast<QComboBox*>(widget))
-        return ::LostCharacter(box->currentText());
-    return std::nullopt;
-}
-
-void Tfrm_mset::SetShownText(std::string_view control, const QString& text)
-{
-    QWidget* widget = Control(control);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->setText(text);
-    else if (auto* box = qobject_cast<QComboBox*>(widget))
-        box->setEditText(text);
-}
-
-// ---- Indicators ----------------------------------------------------------
 
 LampShape& Tfrm_mset::LampFor(Lamp lamp) const
 {
     return lamp == Lamp::Port ? *ui_->s_com : *ui_->s_status;
 }
 
-void Tfrm_mset::LampChanged(Lamp lamp, LampColour colour)
+void Tfrm_mset::ShowLamps()
 {
-    LampFor(lamp).SetColour(colour);
+    for (const Lamp lamp : {Lamp::Port, Lamp::Activity})
+        LampFor(lamp).SetColour(model_.LampColourOf(lamp));
 }
 
-void Tfrm_mset::ShowStatus(const std::string& text, const std::string& detail)
+void Tfrm_mset::ShowPanel()
 {
     QLabel* panel = ui_->MYSbar->MessagePanel();
-    panel->setText(FromCp1252(text));
-    panel->setToolTip(ToolTipText(FromCp1252(detail)));
+    panel->setText(Qt16(model_.PanelText()));
+    panel->setToolTip(ToolTipText(Qt16(model_.PanelTip())));
 }
 
-// The engine's boxes end a transfer: a success box when it is closed.
-void Tfrm_mset::ShowMessage(const std::string& text)
+void Tfrm_mset::ShowProgress()
 {
-    ShowInformation(FromCp1252(text));
-    ui_->MYSbar->HideProgress();
+    const TransferProgress& progress = model_.Progress();
+    if (progress.shown)
+        ui_->MYSbar->ShowProgress(progress.done, progress.total);
+    else
+        ui_->MYSbar->HideProgress();
 }
+
+void Tfrm_mset::ShowPorts()
+{
+    ui_->cbox_com->SetItems(model_.Ports());
+}
+
+void Tfrm_mset::ShowPortTip()
+{
+    ui_->cbox_com->setToolTip(ToolTipText(Qt16(model_.PortTip())));
+}
+
+// ---- Boxes and dialogs ------------------------------------------------------
 
 // Modal: exec() runs a nested event loop, so timers and received chunks go
 // on being handled while the box waits for OK.
-void Tfrm_mset::ShowInformation(const QString& text)
+void Tfrm_mset::ShowInformation(const std::u16string& text)
 {
     QMessageBox box(this);
-    SetUpBox(box, text);
+    SetUpBox(box, Qt16(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
 
-void Tfrm_mset::ShowPanelTip(const QString& text)
+bool Tfrm_mset::AskDiscard()
 {
-    ui_->MYSbar->MessagePanel()->setToolTip(ToolTipText(text));
-}
-
-// Each report comes after the status text that goes with it, which has
-// already set or cleared the panel's tooltip.
-void Tfrm_mset::Report(const TransferReport& report)
-{
-    using Kind = TransferReport::Kind;
-    switch (report.kind) {
-    case Kind::Connecting:
-        if (report.beacons == 0) {
-            ui_->MYSbar->HideProgress();
-            if (report.download)
-                downloadTexts_ = SettingTexts();
-        }
-        ShowPanelTip(FromCp1252(WaitingTip(report.waitedSeconds)));
-        break;
-    case Kind::Progress:
-        ui_->MYSbar->ShowProgress(report.done, report.total);
-        break;
-    case Kind::Succeeded:
-        // A download sent the fields as they were at its start.
-        savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
-        break;
-    case Kind::GaveUp:
-        ui_->MYSbar->HideProgress();
-        ShowPanelTip(FromCp1252(GaveUpTip(report)));
-        break;
-    case Kind::Stopped:
-    case Kind::PortFailed:
-    case Kind::PortLost:
-    case Kind::Refused:
-        ui_->MYSbar->HideProgress();
-        break;
-    }
-}
-
-// ---- Unsaved edits -------------------------------------------------------
-
-QStringList Tfrm_mset::SettingTexts() const
-{
-    QStringList texts;
-    for (const MapField& field : MemoryMap) {
-        if (const auto* edit = qobject_cast<QLineEdit*>(Control(field.control)))
-            texts << edit->text();
-    }
-    return texts;
-}
-
-bool Tfrm_mset::HasUnsavedEdits() const
-{
-    return SettingTexts() != savedTexts_;
-}
-
-bool Tfrm_mset::ConfirmDiscard()
-{
-    if (!HasUnsavedEdits())
-        return true;
     QMessageBox box(this);
-    SetUpBox(box, QString::fromLatin1(DiscardQuestion));
+    SetUpBox(box, Qt16(DiscardQuestion));
     box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
     // Some platforms call it "Close without Saving", which misleads here.
-    box.button(QMessageBox::Discard)->setText(QString::fromLatin1(DiscardButton));
+    box.button(QMessageBox::Discard)->setText(Qt16(DiscardButton));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Discard;
 }
 
+// Made on first use: a file dialog takes longer to build than all the rest of
+// the window.
+QFileDialog& Tfrm_mset::ProfileDialogFor(ProfileDialog which)
+{
+    const bool save = which == ProfileDialog::Save;
+    QFileDialog*& dialog = save ? SaveD : opend;
+    if (dialog)
+        return *dialog;
+    dialog = new QFileDialog(this);
+    dialog->setObjectName(save ? QStringLiteral("SaveD") : QStringLiteral("opend"));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile); // the open dialog takes a name that does not exist
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, save);
+    dialog->setNameFilter(Qt16(ProfileFilterName));
+    dialog->setDefaultSuffix(Qt16(ProfileSuffix));
+    // No column of shortcut folders beside the files.
+    if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->hide();
+    return *dialog;
+}
+
+std::optional<std::string> Tfrm_mset::ChooseProfile(ProfileDialog which, const std::string& startFile)
+{
+    QFileDialog& dialog = ProfileDialogFor(which);
+    if (!startFile.empty())
+        dialog.selectFile(QString::fromStdString(startFile));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
 void Tfrm_mset::closeEvent(QCloseEvent* event)
 {
-    if (ConfirmDiscard())
+    if (model_.MayClose())
         event->accept();
     else
         event->ignore();

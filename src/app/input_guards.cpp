@@ -1,13 +1,9 @@
 #include "input_guards.h"
 
-#include "cp1252.h"
-#include "field_rules.h"
-#include "memory_map.h"
+#include "window_model.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-
-using namespace kv73;
 
 namespace {
 
@@ -19,19 +15,6 @@ constexpr char16_t DeleteCharacter = 0x7F;
 QChar ControlCharacter(QChar c)
 {
     return QChar(static_cast<char16_t>(c.unicode() & 0x1F));
-}
-
-// Every field but the SMS texts holds digits: phone numbers, the password and
-// the byte fields.
-bool IsNumberField(const MapField& field)
-{
-    return field.width != SmsWidth;
-}
-
-QLineEdit* FieldEdit(QWidget& window, const MapField& field)
-{
-    return window.findChild<QLineEdit*>(
-        QString::fromLatin1(field.control.data(), static_cast<qsizetype>(field.control.size())));
 }
 
 } // namespace
@@ -62,44 +45,16 @@ std::optional<QChar> TypedCharacter(const QKeyEvent& event)
     return ctrl ? ControlCharacter(text.front()) : text.front();
 }
 
-bool edt_key1KeyPress(QChar key, const QString& text)
+KeyFilter::KeyFilter(const kv73::WindowModel& model, QObject* parent)
+    : QObject(parent)
+    , model_(model)
 {
-    if (key == QChar(Backspace) || (key >= u'0' && key <= u'9'))
-        return true;
-    return key == u'+' && text.isEmpty();
 }
 
-void RangeClamp(QLineEdit& edit, int bound)
+bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    // Setting the text runs this clamp again at once; the nested run finds
-    // its own result and sets nothing.
-    const QString clamped = FromCp1252(ClampedText(ToCp1252(edit.text()), bound));
-    if (clamped != edit.text())
-        edit.setText(clamped);
-}
-
-bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(watched))
         return false;
-    const auto* edit = qobject_cast<QLineEdit*>(watched);
     const std::optional<QChar> key = TypedCharacter(*static_cast<QKeyEvent*>(event));
-    return edit && key && !edt_key1KeyPress(*key, edit->text());
-}
-
-void InstallInputGuards(QWidget& window)
-{
-    auto* filter = new NumberKeyFilter(&window);
-    for (const MapField& field : MemoryMap) {
-        QLineEdit* edit = FieldEdit(window, field);
-        if (!edit || !IsNumberField(field))
-            continue;
-        // Typed characters only: an input method would insert text unseen.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-        edit->installEventFilter(filter);
-        if (field.kind == FieldKind::Byte) {
-            const int bound = field.upperBound;
-            QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, bound] { RangeClamp(*edit, bound); });
-        }
-    }
+    return key && !model_.KeyPasses(watched->objectName().toStdString(), key->unicode());
 }

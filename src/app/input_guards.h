@@ -1,7 +1,7 @@
-// The two guards of the number edits: the key filter (edt_key1KeyPress) on
-// the phone, password, time and interval edits, and the range clamps
-// (edt_gkh1Change, edt_gjf1Change, edt_xjsjChange) on the time and interval
-// edits. SMS texts and the port box have neither.
+// The key filter (edt_key1KeyPress) as the Qt window applies it: every
+// character typed into an edit is put to the window model before the edit
+// takes it. Keys that type no character (arrows, Delete, Home, End, Tab)
+// pass untouched.
 #pragma once
 
 #include <QObject>
@@ -9,31 +9,25 @@
 #include <optional>
 
 class QKeyEvent;
-class QLineEdit;
-class QString;
-class QWidget;
+
+namespace kv73 {
+class WindowModel;
+}
 
 // The character a key press types into an edit, control characters
 // included (Ctrl+V types 22, Enter 13); empty for keys that type none, such
 // as the arrows, Delete, Home, End and Tab.
 std::optional<QChar> TypedCharacter(const QKeyEvent& event);
 
-// Digits and backspace pass; "+" passes only into an empty text, wherever
-// the caret stands; every other character is swallowed.
-bool edt_key1KeyPress(QChar key, const QString& text);
-
-// Sets an empty text to "0", a text that is no number to "0" and a number
-// above `bound` to the bound's digits; leaves every other text alone.
-void RangeClamp(QLineEdit& edit, int bound);
-
-// Installs both guards on the window's edits, as the memory map assigns them.
-void InstallInputGuards(QWidget& window);
-
-class NumberKeyFilter : public QObject {
+// Watches the edits it is installed on, by their object names.
+class KeyFilter : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    KeyFilter(const kv73::WindowModel& model, QObject* parent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const kv73::WindowModel& model_;
 };

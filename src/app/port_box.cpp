@@ -1,8 +1,6 @@
 #include "port_box.h"
 
-#include "port_device.h"
 #include "tedit.h"
-#include "tool_tip.h"
 #include "window_layout.h"
 
 #include <QAbstractItemView>
@@ -10,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSerialPortInfo>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -54,11 +53,13 @@ public:
 
 } // namespace
 
-QList<FoundPort> SystemPorts()
+std::vector<kv73::PortItem> SystemPorts()
 {
-    QList<FoundPort> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports.append({info.systemLocation(), info.description().isEmpty() ? info.manufacturer() : info.description()});
+    std::vector<kv73::PortItem> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString description = info.description().isEmpty() ? info.manufacturer() : info.description();
+        ports.push_back({info.systemLocation().toStdU16String(), description.toStdU16String()});
+    }
     return ports;
 }
 
@@ -70,34 +71,32 @@ TPortBox::TPortBox(QWidget* parent)
     setLineEdit(new TEdit(this));
     setCompleter(nullptr);
     setItemDelegate(new PortItemDelegate(this));
-    connect(this, &QComboBox::editTextChanged, this, &TPortBox::ShowDevicePath);
+}
+
+void TPortBox::SetItems(const std::vector<kv73::PortItem>& items)
+{
+    const QSignalBlocker quiet(this);
+    const QString typed = currentText();
+    clear();
+    for (const kv73::PortItem& item : items) {
+        addItem(QString::fromStdU16String(item.name));
+        if (item.description.empty())
+            continue;
+        const QString description = QString::fromStdU16String(item.description);
+        setItemData(count() - 1, description, DescriptionRole);
+        setItemData(count() - 1, description, Qt::ToolTipRole);
+    }
+    setCurrentIndex(findText(typed, Qt::MatchExactly));
+    setEditText(typed);
 }
 
 void TPortBox::showPopup()
 {
-    RefreshFoundPorts();
+    if (beforePopup_)
+        beforePopup_();
     FitListWidth();
     QComboBox::showPopup();
     KeepListOnScreen();
-}
-
-void TPortBox::RefreshFoundPorts()
-{
-    if (ownItems_ < 0)
-        ownItems_ = count();
-    const QString typed = currentText();
-    while (count() > ownItems_)
-        removeItem(count() - 1);
-    for (const FoundPort& port : lister_()) {
-        if (findText(port.path) >= 0)
-            continue;
-        addItem(port.path);
-        if (!port.description.isEmpty()) {
-            setItemData(count() - 1, port.description, DescriptionRole);
-            setItemData(count() - 1, port.description, Qt::ToolTipRole);
-        }
-    }
-    setEditText(typed);
 }
 
 // The list is as wide as the box unless told otherwise, which would cut the
@@ -105,6 +104,9 @@ void TPortBox::RefreshFoundPorts()
 void TPortBox::FitListWidth()
 {
     QAbstractItemView* list = view();
+    // A style sheet that was active when the list was made gives it the
+    // application's font, not the box's.
+    list->setFont(font());
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }
 
@@ -120,9 +122,4 @@ void TPortBox::KeepListOnScreen()
     if (frame.left() < screen.left())
         frame.moveLeft(screen.left());
     list->setGeometry(frame);
-}
-
-void TPortBox::ShowDevicePath(const QString& name)
-{
-    setToolTip(ToolTipText(QString::fromStdString(kv73::PortDevice(name.toStdString()))));
 }

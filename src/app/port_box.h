@@ -1,44 +1,37 @@
-// The port box: its own items first, then the serial ports found on the
-// machine, looked up afresh each time the list opens; a found port shows its
-// description (the adapter's product or maker) dimmed after its path and as
-// its tooltip, while the item's text stays the path. A typed name stays
-// exactly as typed: nothing completes it to an item. The box's tooltip is the
-// device path the chosen or typed name stands for.
+// The port box: an editable drop-down whose list and tooltip the window
+// model gives. A listed port's description is drawn dimmed after its name
+// and is its tooltip, while the item's text stays the name. A typed name
+// stays exactly as typed: nothing completes it to an item.
 #pragma once
 
+#include "port_list.h"
+
 #include <QComboBox>
-#include <QList>
-#include <QString>
 
 #include <functional>
+#include <vector>
 
-struct FoundPort {
-    QString path;        // as a transfer opens it: "/dev/ttyUSB0"
-    QString description; // possibly empty
-};
-
-// The serial ports the system reports, by QSerialPortInfo.
-QList<FoundPort> SystemPorts();
+// The serial ports the system reports, by QSerialPortInfo: their paths and
+// descriptions (the adapter's product or maker).
+std::vector<kv73::PortItem> SystemPorts();
 
 class TPortBox : public QComboBox {
     Q_OBJECT
 public:
     static constexpr int DescriptionRole = Qt::UserRole;
-    using PortLister = std::function<QList<FoundPort>()>;
 
     explicit TPortBox(QWidget* parent = nullptr);
 
-    // Where the found ports come from; SystemPorts unless a test says else.
-    void SetPortLister(PortLister lister) { lister_ = std::move(lister); }
+    // Runs each time the list is about to open, before it is drawn.
+    void SetBeforePopup(std::function<void()> before) { beforePopup_ = std::move(before); }
+    // Shows these items; the box's text stays as it is.
+    void SetItems(const std::vector<kv73::PortItem>& items);
 
     void showPopup() override;
 
 private:
-    void RefreshFoundPorts();
     void FitListWidth();
     void KeepListOnScreen();
-    void ShowDevicePath(const QString& name);
 
-    PortLister lister_ = SystemPorts;
-    int ownItems_ = -1; // the items given in the window's design
+    std::function<void()> beforePopup_;
 };

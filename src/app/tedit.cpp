@@ -1,19 +1,15 @@
 #include "tedit.h"
 
+#include "window_model.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
-
-bool IsLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
 
 // Whether QLineEdit would insert the key's text, as it decides.
 bool TypesText(const QKeyEvent& event)
@@ -41,33 +37,25 @@ QClipboard::Mode PasteMode(const QKeyEvent& event)
 
 } // namespace
 
-QString PastedLine(const QString& text)
-{
-    QString line;
-    for (QChar c : text) {
-        if (IsLineBreak(c))
-            break;
-        if (c.category() != QChar::Other_Control)
-            line += c;
-    }
-    return line;
-}
-
 TEdit::TEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     QLineEdit::setMaxLength(std::numeric_limits<int>::max());
 }
 
-int TEdit::Room(int replaced) const
+void TEdit::Bind(const kv73::WindowModel& model, std::string control)
 {
-    const qsizetype kept = text().size() - replaced;
-    return static_cast<int>(std::max<qsizetype>(0, limit_ - kept));
+    model_ = &model;
+    control_ = std::move(control);
 }
 
 QString TEdit::Fitting(const QString& incoming, int replaced) const
 {
-    return PastedLine(incoming).left(Room(replaced));
+    if (!model_)
+        return incoming;
+    const std::u16string fitting = model_->Pasted(control_, incoming.toStdU16String(),
+                                                  static_cast<std::size_t>(replaced));
+    return QString::fromStdU16String(fitting);
 }
 
 void TEdit::paste(QClipboard::Mode mode)
@@ -86,7 +74,9 @@ void TEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (TypesText(*event) && event->text().size() > Room(selectionLength())) {
+    if (model_ && TypesText(*event)
+        && !model_->TypingFits(control_, static_cast<std::size_t>(event->text().size()),
+                               static_cast<std::size_t>(selectionLength()))) {
         event->accept();
         return;
     }

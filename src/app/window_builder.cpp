@@ -38,22 +38,11 @@ QLabel* MakeLabel(const ControlLayout& row, QWidget* parent)
     return label;
 }
 
-TEdit* MakeEdit(const ControlLayout& row, QWidget* parent)
-{
-    auto* edit = new TEdit(parent);
-    edit->setMaxLength(row.maxLength);
-    edit->setText(Utf8(row.text));
-    return edit;
-}
-
-TPortBox* MakePortBox(const ControlLayout& row, QWidget* parent)
+TPortBox* MakePortBox(QWidget* parent)
 {
     auto* box = new TPortBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    for (std::string_view item : PortItems())
-        box->addItem(Utf8(item));
-    box->setCurrentIndex(row.startItem);
     return box;
 }
 
@@ -69,9 +58,9 @@ QWidget* MakeControl(const ControlLayout& row, QWidget* parent)
     case ControlKind::Button:
         return new QPushButton(Utf8(row.text), parent);
     case ControlKind::Edit:
-        return MakeEdit(row, parent);
+        return new TEdit(parent);
     case ControlKind::PortBox:
-        return MakePortBox(row, parent);
+        return MakePortBox(parent);
     case ControlKind::StatusBar:
         return new TMYStatusBar(parent);
     case ControlKind::Lamp:

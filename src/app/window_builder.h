@@ -1,7 +1,9 @@
 // Makes the window's controls from the one description of its layout
 // (window_layout.h): each control under its object name, in its parent, at
-// its rectangle, with its text, frame and limit, in creation order. The
-// window applies the layout's fonts and colours itself, in a face Linux has.
+// its rectangle, with its caption and frame, in creation order. The fields'
+// texts and the port box's items are the window model's, which the window
+// shows; it applies the layout's fonts and colours itself, in a face Linux
+// has.
 #pragma once
 
 #include <QWidget>

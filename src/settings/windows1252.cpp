@@ -67,11 +67,47 @@ void AppendUtf8(std::string& out, char32_t c)
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+        return;
+    }
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
+// Decodes one character at the front of `s` and removes it: a surrogate
+// pair, or a single unit (a lone surrogate standing for itself).
+char32_t TakeCharacter(std::u16string_view& s)
+{
+    const char32_t first = s.front();
+    const bool pair = first >= 0xD800 && first < 0xDC00 && s.size() > 1 && s[1] >= 0xDC00 && s[1] < 0xE000;
+    if (!pair) {
+        s.remove_prefix(1);
+        return first;
+    }
+    const char32_t c = 0x10000 + ((first - 0xD800) << 10) + (s[1] - 0xDC00);
+    s.remove_prefix(2);
+    return c;
+}
+
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c < 0xE000;
 }
 
 } // namespace
@@ -128,6 +164,56 @@ std::string Cp1252ToUtf8(std::string_view bytes)
     for (const char b : bytes)
         AppendUtf8(utf8, Cp1252ToUnicode(static_cast<std::uint8_t>(b)));
     return utf8;
+}
+
+std::u16string Cp1252ToUtf16(std::string_view bytes)
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (const char b : bytes)
+        text += static_cast<char16_t>(Cp1252ToUnicode(static_cast<std::uint8_t>(b)));
+    return text;
+}
+
+std::string Utf16ToCp1252(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    while (!text.empty()) {
+        const std::optional<std::uint8_t> byte = UnicodeToCp1252(TakeCharacter(text));
+        bytes += byte ? static_cast<char>(*byte) : Unmappable;
+    }
+    return bytes;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8)
+{
+    std::u16string text;
+    text.reserve(utf8.size());
+    while (!utf8.empty())
+        AppendUtf16(text, TakeCharacter(utf8).value_or(U'\xFFFD'));
+    return text;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
+    while (!text.empty()) {
+        const char32_t c = TakeCharacter(text);
+        AppendUtf8(utf8, IsSurrogate(c) ? U'\xFFFD' : c);
+    }
+    return utf8;
+}
+
+std::optional<char32_t> FirstUnmappable(std::u16string_view text)
+{
+    while (!text.empty()) {
+        const char32_t c = TakeCharacter(text);
+        if (!UnicodeToCp1252(c))
+            return c;
+    }
+    return std::nullopt;
 }
 
 } // namespace kv73

@@ -23,4 +23,15 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // malformed sequence); empty when it keeps every character.
 std::optional<char32_t> FirstUnmappable(std::string_view utf8);
 
+// UTF-16, in which the windows hold their texts. A lone surrogate stands for
+// itself: it has no Windows-1252 byte ("?" in bytes) and is U+FFFD in UTF-8;
+// each byte of a malformed UTF-8 sequence becomes U+FFFD.
+std::u16string Cp1252ToUtf16(std::string_view bytes);
+std::string Utf16ToCp1252(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+// The first character of `text` that Utf16ToCp1252 gives as "?"; empty when
+// it keeps every character.
+std::optional<char32_t> FirstUnmappable(std::u16string_view text);
+
 } // namespace kv73

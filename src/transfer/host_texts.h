@@ -1,5 +1,5 @@
 // The texts that every host of the engine shows beside the window's own:
-// tooltips, the command line's lines, the unsaved-edits question. Spelled
+// tooltips and the command line's lines. Spelled
 // here once, as bytes (ASCII), so that each host only places them.
 #pragma once
 
@@ -8,10 +8,6 @@
 #include <string>
 
 namespace kv73 {
-
-inline constexpr const char* DiscardQuestion =
-    "The settings have changes that are not saved or written to the unit. Discard them?";
-inline constexpr const char* DiscardButton = "Discard";
 
 // While the beacon calls: "Waiting for the unit for 3 s. Press its "on" button."
 std::string WaitingTip(int waitedSeconds);

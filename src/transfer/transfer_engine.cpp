@@ -250,12 +250,14 @@ void TransferEngine::ToggleActivityLamp()
 
 TransferReport TransferEngine::Reported(TransferReport::Kind kind) const
 {
-    return {.kind = kind,
-            .download = DownloadMode,
-            .done = done_,
-            .total = DownloadMode ? DownloadRequests : UploadRequests,
-            .beacons = beacons_,
-            .waitedSeconds = beacons_ * TimerPeriodMs(Timer::Beacon) / 1000};
+    TransferReport report;
+    report.kind = kind;
+    report.download = DownloadMode;
+    report.done = done_;
+    report.total = DownloadMode ? DownloadRequests : UploadRequests;
+    report.beacons = beacons_;
+    report.waitedSeconds = beacons_ * TimerPeriodMs(Timer::Beacon) / 1000;
+    return report;
 }
 
 void TransferEngine::Report(TransferReport::Kind kind)

@@ -1,9 +1,9 @@
-// The key filter and the range clamps, driven as a user and as the program
-// drive them: keystrokes, pastes and texts set by name.
+// The key filter and the range clamps as the Qt window applies them: the
+// edits put every keystroke, paste and change to the window model. The rules
+// themselves are the model's (tests/window).
 #include "window_fixture.h"
 
 #include <QClipboard>
-#include <QSignalBlocker>
 
 #include <string>
 
@@ -54,11 +54,9 @@ void Play(TEdit& edit, const std::string& strokes)
     }
 }
 
-// The start text is put in without running the edit's clamp, so that even an
-// empty time edit can be typed into.
+// The start text as the user would have left it.
 void Prepare(TEdit& edit, const QString& start)
 {
-    const QSignalBlocker quiet(edit);
     edit.setText(start);
     edit.setFocus();
 }
@@ -100,7 +98,6 @@ TEST_F(InputGuardsTest, KeystrokesPassTheFilterAndClamps)
         {"edt_dsh3", "00", "<All>24", "24"},
         {"edt_gkh4", "00", "<All><BS>", "0"},
         {"edt_gkh4", "00", "<All><Del>", "0"},
-        {"edt_gkh1", "", "+", "0"},
         {"edt_gkh1", "00", "<All>+", "00"},
         {"edt_gkf1", "00", "<All>60", "59"},
         {"edt_gjf4", "00", "<All>59", "59"},
@@ -120,6 +117,7 @@ TEST_F(InputGuardsTest, KeystrokesPassTheFilterAndClamps)
         Prepare(*edit, QString::fromLatin1(c.start));
         Play(*edit, c.strokes);
         EXPECT_EQ(edit->text().toStdString(), c.expected);
+        EXPECT_EQ(window_->Model().FieldText(c.edit), edit->text().toStdU16String());
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("555"));
 }
@@ -146,62 +144,21 @@ TEST_F(InputGuardsTest, ContextMenuPasteIsNotFilteredButClamped)
     }
 }
 
-struct SetCase {
-    const char* edit;
-    const char* text;
-    const char* expected;
-};
-
-TEST_F(InputGuardsTest, TextsSetByTheProgramAreClampedBeforeTheCallReturns)
+// The model sets a text and the edit shows it; a text set on the edit
+// itself goes to the model and through its clamp all the same.
+TEST_F(InputGuardsTest, TextsSetByEitherSideMeetInTheEdit)
 {
-    const SetCase cases[] = {
-        {"edt_gkh1", "30", "24"},
-        {"edt_gkh1", "24", "24"},
-        {"edt_gkh1", "5", "5"},
-        {"edt_gkh1", "00", "00"},
-        {"edt_gkh1", "", "0"},
-        {"edt_gkh1", "+", "0"},
-        {"edt_gkh1", "-", "0"},
-        {"edt_gkh1", "abc", "0"},
-        {"edt_gkh1", "7 ", "0"},
-        {"edt_gkh1", " 7", " 7"},
-        {"edt_gkh1", "-5", "-5"},
-        {"edt_gkh1", "99999999999", "0"},
-        {"edt_gkh1", "0x18", "0x18"},
-        {"edt_gkh1", "$19", "24"},
-        {"edt_dsh2", "\xE6", "0"},
-        {"edt_gjh3", "200", "24"}, // whole: never cut to "20" by the edit's limit
-        {"edt_gjh3", "0000023", "0000023"},
-        {"edt_gkf1", "75", "59"},
-        {"edt_gjf3", "60", "59"},
-        {"edt_dsf4", "59", "59"},
-        {"edt_xjsj", "500", "240"},
-        {"edt_xjsj", "241", "240"},
-        {"edt_xjsj", "240", "240"},
-        {"edt_xjsj", "0240", "0240"},
-        // Fields without a clamp take any text whole.
-        {"edt_own", "+47 12-34 56 78 90 12 34 56", "+47 12-34 56 78 90 12 34 56"},
-        {"edt_mm", "95170", "95170"},
-        {"edt_m1", "Hjelp! \xC6\xD8\xC5 \xE6\xF8\xE5", "Hjelp! \xC6\xD8\xC5 \xE6\xF8\xE5"},
-    };
-    for (const SetCase& c : cases) {
-        SCOPED_TRACE(std::string(c.edit) + " \"" + c.text + "\"");
-        window_->SetText(c.edit, c.text);
-        EXPECT_EQ(window_->Text(c.edit), c.expected);
-    }
-
-    // The same clamp runs whoever sets the text.
+    window_->Model().SetText("edt_gjh3", "200");
+    EXPECT_EQ(Edit("edt_gjh3")->text(), QStringLiteral("24"));
+    window_->Model().SetText("edt_m1", "Hjelp! \xC6\xD8\xC5 \xE6\xF8\xE5");
+    EXPECT_EQ(Edit("edt_m1")->text(), QStringLiteral("Hjelp! \u00c6\u00d8\u00c5 \u00e6\u00f8\u00e5"));
     Edit("edt_dsh1")->setText(QStringLiteral("30"));
     EXPECT_EQ(Edit("edt_dsh1")->text(), QStringLiteral("24"));
-}
+    EXPECT_EQ(window_->Model().FieldText("edt_dsh1"), u"24");
 
-TEST_F(InputGuardsTest, PortBoxTakesAnyTextByName)
-{
-    window_->SetText("cbox_com", " /dev/pts/7 ");
+    window_->Model().SetText("cbox_com", " /dev/pts/7 ");
     EXPECT_EQ(PortBox()->currentText(), QStringLiteral(" /dev/pts/7 "));
-    EXPECT_EQ(window_->Text("cbox_com"), " /dev/pts/7 ");
     EXPECT_EQ(PortBox()->count(), 5);
-    EXPECT_EQ(window_->Text("no_such_control"), "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The port box as a user meets it: typing, the list of found ports with their
 // descriptions, the tooltip with the device path, and its drop-down arrow.
+// What the list holds and what the tooltip says is the window model's.
 #include "port_box.h"
 #include "tool_tip.h"
 #include "window_fixture.h"
@@ -32,8 +33,9 @@ protected:
         WindowFixture::SetUp();
         box_ = Find<TPortBox>("cbox_com");
         ASSERT_NE(box_, nullptr);
-        box_->SetPortLister([] {
-            return QList<FoundPort>{{"/dev/ttyS0", ""}, {"/dev/ttyUSB7", "FT232R USB UART"}, {"/dev/ttyACM3", ""}};
+        window_->SetPortLister([] {
+            return std::vector<PortItem>{
+                {u"/dev/ttyS0", u""}, {u"/dev/ttyUSB7", u"FT232R USB UART"}, {u"/dev/ttyACM3", u""}};
         });
     }
 
@@ -44,7 +46,7 @@ TEST_F(PortBoxTest, TypedNamesStayAsTyped)
 {
     box_->showPopup();
     box_->hidePopup();
-    ASSERT_EQ(box_->findText("/dev/ttyS0"), 5);
+    ASSERT_EQ(box_->findText("/dev/ttyUSB7"), 5);
     for (const char* typed : {"c", "com", "COM1", "com3 ", "/dev/ttyS", "/dev/ttyU", "/dev/ttyS0x"}) {
         SCOPED_TRACE(typed);
         box_->setFocus();
@@ -55,7 +57,7 @@ TEST_F(PortBoxTest, TypedNamesStayAsTyped)
         EXPECT_EQ(box_->currentText(), QLatin1String(typed));
         Edit("edt_own")->setFocus();
         EXPECT_EQ(box_->currentText(), QLatin1String(typed));
-        EXPECT_EQ(window_->Text("cbox_com"), typed);
+        EXPECT_EQ(window_->Model().Text("cbox_com"), typed);
     }
 }
 
@@ -63,10 +65,10 @@ TEST_F(PortBoxTest, FoundPortsShowTheirDescriptionBesideTheirPath)
 {
     box_->setEditText("com2");
     box_->showPopup();
-    ASSERT_EQ(box_->count(), 8);
-    EXPECT_EQ(box_->itemText(6), QStringLiteral("/dev/ttyUSB7"));
-    EXPECT_EQ(box_->itemData(6, Qt::ToolTipRole).toString(), QStringLiteral("FT232R USB UART"));
-    EXPECT_FALSE(box_->itemData(7, Qt::ToolTipRole).isValid());
+    ASSERT_EQ(box_->count(), 7); // "/dev/ttyS0" is "com1"
+    EXPECT_EQ(box_->itemText(5), QStringLiteral("/dev/ttyUSB7"));
+    EXPECT_EQ(box_->itemData(5, Qt::ToolTipRole).toString(), QStringLiteral("FT232R USB UART"));
+    EXPECT_FALSE(box_->itemData(6, Qt::ToolTipRole).isValid());
     EXPECT_EQ(box_->currentText(), QStringLiteral("com2"));
 
     // Drawn dimmed after the path, and not cut off by the list's edge.
@@ -78,13 +80,13 @@ TEST_F(PortBoxTest, FoundPortsShowTheirDescriptionBesideTheirPath)
         const int pathEnd = item.left() + metrics.horizontalAdvance(path) + 6;
         return QRect(pathEnd, item.top(), image.width() - pathEnd, item.height());
     };
-    const QRect described = after(6, "/dev/ttyUSB7");
+    const QRect described = after(5, "/dev/ttyUSB7");
     const int descriptionWidth = metrics.horizontalAdvance("FT232R USB UART");
     const QColor base = list->palette().color(QPalette::Base);
     EXPECT_TRUE(HasInk(image, described.adjusted(0, 0, -(described.width() - 20), 0), base));
     EXPECT_TRUE(HasInk(image, described.adjusted(descriptionWidth - 10, 0, 0, 0), base));
     EXPECT_GE(list->viewport()->width(), described.left() + descriptionWidth);
-    EXPECT_FALSE(HasInk(image, after(7, "/dev/ttyACM3"), base));
+    EXPECT_FALSE(HasInk(image, after(6, "/dev/ttyACM3"), base));
     EXPECT_TRUE(box_->screen()->availableGeometry().contains(list->window()->geometry()));
     box_->hidePopup();
 }
@@ -93,10 +95,13 @@ TEST_F(PortBoxTest, TooltipShowsTheDevicePath)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"com3", "/dev/ttyS2"},
+        {"/dev/ttyUSB7", "/dev/ttyUSB7\nFT232R USB UART"},
         {" COM1 ", "/dev/ttyS0"},
         {"ttyUSB0", "/dev/ttyUSB0"},
         {"/dev/serial/by-id/usb-Adapter_1-if00-port0", "/dev/serial/by-id/usb-Adapter_1-if00-port0"},
     };
+    box_->showPopup();
+    box_->hidePopup();
     for (const auto& [typed, path] : cases) {
         box_->setEditText(typed);
         EXPECT_EQ(PlainToolTip(*box_), QLatin1String(path)) << typed;

@@ -1,5 +1,6 @@
-// The profile buttons with their dialogs, driven as a user would: the test
-// picks a file in the modal dialog that the click opens.
+// The profile buttons with the Qt window's dialogs and boxes, driven as a
+// user would: the test picks a file in the modal dialog that the click
+// opens. What a save or a load does is the window model's (tests/window).
 #include "window_fixture.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ protected:
             }
             TypeFileName(*dialog, file);
         });
-        if (window_->HasUnsavedEdits() && std::string_view(button) == "btn_read")
+        if (window_->Model().HasUnsavedEdits() && std::string_view(button) == "btn_read")
             WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
         Find<QPushButton>(button)->click();
         EXPECT_TRUE(seen.shown);
@@ -69,10 +70,10 @@ protected:
 
 TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
 {
-    window_->SetText("cbox_com", "/dev/ttyUSB0");
-    window_->SetText("edt_own", "+4712345678");
-    window_->SetText("edt_gkh1", "12");
-    window_->SetText("edt_m1", "Hjelp \xE6\xF8\xE5");
+    window_->Model().SetText("cbox_com", "/dev/ttyUSB0");
+    window_->Model().SetText("edt_own", "+4712345678");
+    window_->Model().SetText("edt_gkh1", "12");
+    window_->Model().SetText("edt_m1", "Hjelp \xE6\xF8\xE5");
 
     const Seen save = Choose("btn_save", Path("mor")); // typed without an extension
     EXPECT_EQ(save.objectName, QStringLiteral("SaveD"));
@@ -86,10 +87,10 @@ TEST_F(ProfileButtonsTest, SavedProfileLoadsBack)
     EXPECT_TRUE(saved.contains("gkh1=12\r\n"));
     EXPECT_TRUE(saved.contains("m1=Hjelp \xE6\xF8\xE5\r\n")); // Windows-1252 bytes
 
-    window_->SetText("cbox_com", "com2");
-    window_->SetText("edt_own", "");
-    window_->SetText("edt_gkh1", "3");
-    window_->SetText("edt_m1", "");
+    window_->Model().SetText("cbox_com", "com2");
+    window_->Model().SetText("edt_own", "");
+    window_->Model().SetText("edt_gkh1", "3");
+    window_->Model().SetText("edt_m1", "");
 
     const Seen open = Choose("btn_read", Path("mor.sf"));
     EXPECT_EQ(open.objectName, QStringLiteral("opend"));
@@ -107,7 +108,7 @@ TEST_F(ProfileButtonsTest, DialogsReopenWithTheirLastFileAndCancelDoesNothing)
     const QByteArray before = Contents(Path("a.sf"));
     ASSERT_FALSE(before.isEmpty());
 
-    window_->SetText("edt_own", "999");
+    window_->Model().SetText("edt_own", "999");
     const Seen again = Choose("btn_save", {});
     EXPECT_EQ(again.preselected, QStringList{Path("a.sf")});
     EXPECT_EQ(Contents(Path("a.sf")), before);
@@ -122,38 +123,6 @@ TEST_F(ProfileButtonsTest, DialogsReopenWithTheirLastFileAndCancelDoesNothing)
     EXPECT_EQ(Choose("btn_read", {}).preselected, QStringList{Path("a.sf")});
 }
 
-TEST_F(ProfileButtonsTest, OpeningANameThatDoesNotExistGivesTheDefaults)
-{
-    window_->SetText("edt_own", "123");
-    Choose("btn_read", Path("nothing-here.sf"));
-
-    EXPECT_EQ(PortBox()->currentText(), QStringLiteral("com1"));
-    EXPECT_EQ(Edit("edt_own")->text(), QString());
-    EXPECT_EQ(Edit("edt_wdt1")->text(), QString());
-    EXPECT_EQ(Edit("edt_mm")->text(), QStringLiteral("9517"));
-    EXPECT_EQ(Edit("edt_gkh3")->text(), QStringLiteral("8"));
-    EXPECT_EQ(Edit("edt_dsf2")->text(), QStringLiteral("0"));
-    EXPECT_EQ(Edit("edt_xjsj")->text(), QStringLiteral("24"));
-    EXPECT_FALSE(QFile::exists(Path("nothing-here.sf")));
-}
-
-TEST_F(ProfileButtonsTest, LoadedValuesPassTheClamps)
-{
-    QFile file(Path("clamps.sf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[SYS]\r\nmm=abcdefg\r\ngkh1=30\r\ngkf1=75\r\nxjsj=500\r\ndsh2=xy\r\ngjf3=\r\n"
-               "[TEL]\r\nown=\"+4799\"\r\n");
-    file.close();
-
-    Choose("btn_read", file.fileName());
-    const std::pair<const char*, const char*> expected[] = {
-        {"edt_mm", "abcdefg"}, {"edt_gkh1", "24"}, {"edt_gkf1", "59"}, {"edt_xjsj", "240"},
-        {"edt_dsh2", "0"},     {"edt_gjf3", "0"},  {"edt_gjh4", "8"},  {"edt_own", "+4799"},
-    };
-    for (const auto& [name, text] : expected)
-        EXPECT_EQ(window_->Text(name), text) << name;
-}
-
 // A profile named on the command line ("kv73config mor.sf", as a desktop
 // opens a .sf file) loads as "Laste inn profil " would load it, and both
 // dialogs start from it.
@@ -166,94 +135,17 @@ TEST_F(ProfileButtonsTest, ProfileNamedAtStartLoadsAndBecomesTheDialogsFile)
     const auto restore = qScopeGuard([cwd = QDir::currentPath()] { QDir::setCurrent(cwd); });
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
 
-    window_->OpenStartProfile("mor.sf");
+    window_->Model().OpenStartProfile("mor.sf");
     const std::pair<const char*, const char*> expected[] = {
         {"cbox_com", "/dev/ttyUSB1"}, {"edt_own", "+4790000001"}, {"edt_gkh1", "24"}, {"edt_gjh4", "8"}, {"edt_m1", ""},
         {"edt_mm", "9517"},
     };
     for (const auto& [name, text] : expected)
-        EXPECT_EQ(window_->Text(name), text) << name;
-    EXPECT_FALSE(window_->HasUnsavedEdits());
+        EXPECT_EQ(window_->Model().Text(name), text) << name;
+    EXPECT_FALSE(window_->Model().HasUnsavedEdits());
 
     for (const char* button : {"btn_read", "btn_save"})
         EXPECT_EQ(Choose(button, {}).preselected, QStringList{Path("mor.sf")}) << button;
-}
-
-// The specified load goes on (the fields take their defaults), and the
-// message panel says why in one line.
-TEST_F(ProfileButtonsTest, ALoadThatFindsNoSettingsSaysSoInThePanel)
-{
-    QFile empty(Path("empty.sf"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
-    QFile good(Path("good.sf"));
-    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-    good.write("[TEL]\r\nown=+4790000001\r\n");
-    good.close();
-    const struct {
-        const char* name;
-        QString file;
-        QStringList says; // empty: the panel is clear
-    } cases[] = {
-        {"missing at start", Path("missing.sf"), {"Could not read", "missing.sf", "No such file or directory"}},
-        {"a folder at start", dir_.path(), {"Could not read", "Is a directory"}},
-        {"empty at start", Path("empty.sf"), {"empty.sf", "holds none of the profile's settings"}},
-        {"a profile after them", Path("good.sf"), {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        window_->SetText("edt_own", "123");
-        window_->OpenStartProfile(c.file);
-        const QString panel = MessagePanel()->text();
-        EXPECT_EQ(panel.isEmpty(), c.says.isEmpty()) << panel.toStdString();
-        EXPECT_FALSE(panel.contains(u'\n'));
-        for (const QString& part : c.says)
-            EXPECT_TRUE(panel.contains(part)) << panel.toStdString();
-        EXPECT_EQ(Edit("edt_own")->text(), c.says.isEmpty() ? QStringLiteral("+4790000001") : QString());
-        EXPECT_EQ(Edit("edt_mm")->text(), QStringLiteral("9517"));
-    }
-}
-
-// "中" has no Windows-1252 byte: the download refuses it rather than write
-// "?", whether it was pasted or loaded from a UTF-8 profile.
-TEST_F(ProfileButtonsTest, ACharacterWithNoByteIsRefusedNotWrittenAsAQuestionMark)
-{
-    QFile utf8(Path("utf8.sf"));
-    ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
-    utf8.write("\xEF\xBB\xBF[JFQ]\r\nm1=Hjelp \xE4\xB8\xAD\r\n");
-    utf8.close();
-    const QString chinese = QStringLiteral("Hjelp ") + QChar(0x4E2D);
-    for (const bool pasted : {true, false}) {
-        SCOPED_TRACE(pasted ? "pasted" : "loaded");
-        if (pasted)
-            Edit("edt_m1")->setText(chinese);
-        else
-            Choose("btn_read", utf8.fileName());
-        EXPECT_EQ(Edit("edt_m1")->text(), chinese);
-        Find<QPushButton>("btn_down")->click();
-        EXPECT_EQ(MessagePanel()->text(),
-                  QStringLiteral("\"1.Alarmknapp\" holds U+4E2D, a character with no Windows-1252 byte."));
-        EXPECT_EQ(Lamp("s_com")->Colour(), LampColour::Red) << "no port is opened";
-        EXPECT_FALSE(Timer("timer_tb")->isActive());
-    }
-}
-
-TEST(ProfileArgument, IsTheFirstArgumentThatIsNoOption)
-{
-    struct Case {
-        QStringList arguments;
-        std::optional<QString> profile;
-    };
-    const Case cases[] = {
-        {{"kv73config"}, std::nullopt},
-        {{"kv73config", "mor.sf"}, "mor.sf"},
-        {{"kv73config", "/home/x/Profiler/mor far.sf", "other.sf"}, "/home/x/Profiler/mor far.sf"},
-        {{"kv73config", "--verbose", "mor.sf"}, "mor.sf"},
-        {{"kv73config", "-x"}, std::nullopt},
-        {{}, std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProfileArgument(c.arguments), c.profile) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)
@@ -277,7 +169,7 @@ TEST_F(ProfileButtonsTest, FailedSaveTellsTheFileAndTheReason)
         });
         TypeFileName(*dialog, target);
     });
-    window_->SetText("edt_own", "42");
+    window_->Model().SetText("edt_own", "42");
     Find<QPushButton>("btn_save")->click();
 
     EXPECT_EQ(caption, QStringLiteral("Information"));

@@ -1,6 +1,7 @@
 // What the message panel adds to its texts while a transfer runs: a slim
 // progress bar from the unit's connect reply to the end, and tooltips while
-// the beacon waits and after a give-up. Driven by the engine's reports.
+// the beacon waits and after a give-up. Driven by the engine's reports to
+// the window model, which the Qt window shows.
 #include "window_fixture.h"
 
 #include <QMessageBox>
@@ -18,14 +19,26 @@ protected:
     QProgressBar* Bar() const { return MessagePanel()->findChild<QProgressBar*>("MYSbar_progress"); }
     bool BarShown() const { return Bar() && Bar()->isVisible(); }
 
+    // As the engine tells the model, at the end of the handler that did it.
+    void ShowStatus(const std::string& text) const
+    {
+        window_->Model().ShowStatus(text, {});
+        window_->Model().Settled();
+    }
+    void Report(const TransferReport& report) const
+    {
+        window_->Model().Report(report);
+        window_->Model().Settled();
+    }
+
     // As the engine reports the unit's connect reply and `done` acknowledged requests.
     void Running(bool download, int done)
     {
         const int total = download ? 35 : 28;
-        window_->ShowStatus("");
-        window_->Report({Kind::Progress, download, 0, total, 4});
+        ShowStatus("");
+        Report({Kind::Progress, download, 0, total, 4});
         if (done > 0)
-            window_->Report({Kind::Progress, download, done, total, 4});
+            Report({Kind::Progress, download, done, total, 4});
     }
 };
 
@@ -34,12 +47,12 @@ TEST_F(StatusPanelTest, WaitingTooltipTellsTheTimeAndTheOnButton)
     const std::pair<int, int> cases[] = {{0, 0}, {5, 1}, {301, 60}};
     for (const auto& [beacons, seconds] : cases) {
         SCOPED_TRACE(beacons);
-        window_->ShowStatus("Connecting device....");
-        window_->Report({.kind = Kind::Connecting,
-                         .download = beacons % 2 == 0,
-                         .total = 35,
-                         .beacons = beacons,
-                         .waitedSeconds = seconds});
+        ShowStatus("Connecting device....");
+        Report({.kind = Kind::Connecting,
+                .download = beacons % 2 == 0,
+                .total = 35,
+                .beacons = beacons,
+                .waitedSeconds = seconds});
         EXPECT_EQ(PlainToolTip(*MessagePanel()),
                   QStringLiteral("Waiting for the unit for %1 s. Press its \"on\" button.").arg(seconds));
         EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
@@ -61,7 +74,7 @@ TEST_F(StatusPanelTest, ProgressBarShowsRequestsDoneInsideTheMessagePanel)
         EXPECT_EQ(Bar()->value(), 0);
         EXPECT_EQ(Bar()->maximum(), total);
         for (int done = 1; done <= total; ++done)
-            window_->Report({Kind::Progress, download, done, total, 0});
+            Report({Kind::Progress, download, done, total, 0});
         EXPECT_EQ(Bar()->value(), total);
         EXPECT_EQ(Bar()->text(), QStringLiteral("%1 of %1").arg(total));
 
@@ -70,7 +83,7 @@ TEST_F(StatusPanelTest, ProgressBarShowsRequestsDoneInsideTheMessagePanel)
         EXPECT_TRUE(panel.contains(Bar()->geometry()));
         EXPECT_GT(Bar()->geometry().left(), panel.width() / 2);
         EXPECT_LE(Bar()->height(), panel.height() - 6);
-        window_->Report({Kind::Stopped, download, total, total, 0});
+        Report({Kind::Stopped, download, total, total, 0});
     }
 }
 
@@ -88,19 +101,20 @@ TEST_F(StatusPanelTest, ProgressBarGoesWhenTheTransferEnds)
         SCOPED_TRACE(name);
         Running(ending.download, 7);
         ASSERT_TRUE(BarShown());
-        window_->Report(ending);
+        Report(ending);
         EXPECT_FALSE(BarShown());
     }
 
     // A success keeps it at its end under the box, until OK.
     Running(true, 35);
-    window_->Report({Kind::Succeeded, true, 35, 35, 0});
+    Report({Kind::Succeeded, true, 35, 35, 0});
     bool shownUnderTheBox = false;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         shownUnderTheBox = BarShown() && Bar()->value() == 35;
         box->button(QMessageBox::Ok)->click();
     });
-    window_->ShowMessage("DownLoad Success");
+    window_->Model().ShowMessage("DownLoad Success");
+    window_->Model().Settled();
     EXPECT_TRUE(shownUnderTheBox);
     EXPECT_FALSE(BarShown());
 }
@@ -138,7 +152,7 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
         report.strayReplies = c.strayReplies;
         report.portLost = c.portLost != nullptr;
         report.reason = c.portLost ? c.portLost : "";
-        window_->Report(report);
+        Report(report);
         EXPECT_EQ(PlainToolTip(*MessagePanel()), QString::fromUtf8(c.tip));
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
     }

@@ -1,14 +1,14 @@
-// Text that reaches the window's edits without typing: pasted by every way a
-// user has, dropped, or set by the program. Only its first line goes in,
-// without control characters, and as much of it as the edit's limit allows;
-// a text the program sets stays whole, however long.
+// Text that reaches the Qt window's edits without typing: pasted by every way
+// a user has, dropped, or set by the program. The edit asks the window model
+// what goes in: only the first line, without control characters, and as much
+// of it as the edit's limit allows; a text the program sets stays whole,
+// however long.
 #include "profile.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -17,27 +17,6 @@
 using namespace kv73;
 
 namespace {
-
-TEST(PastedLine, KeepsTheFirstLineWithoutControlCharacters)
-{
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"Hjelp", u"Hjelp"},
-        {u"Hjelp\nkom fort", u"Hjelp"},
-        {u"Hjelp\r\nkom fort", u"Hjelp"},
-        {u"Hjelp\rkom", u"Hjelp"},
-        {u"\nHjelp", u""},
-        {u"a\tb\x01"
-         u"c\x7f"
-         u"d\x85"
-         u"e",
-         u"abcde"},
-        {u"to\u2028linjer", u"to"},
-        {u"\u00e6\u00f8\u00e5 +47", u"\u00e6\u00f8\u00e5 +47"},
-    };
-    for (const auto& [pasted, kept] : cases)
-        EXPECT_EQ(PastedLine(QString::fromUtf16(pasted)), QString::fromUtf16(kept))
-            << QString::fromUtf16(pasted).toStdString();
-}
 
 enum class Way { Menu, CtrlV, ShiftInsert, Drop, MiddleClick };
 
@@ -75,13 +54,11 @@ protected:
         return box ? box->lineEdit() : qobject_cast<QLineEdit*>(Target(control));
     }
 
-    // The start text goes in without running a clamp, with the caret at its end.
+    // The start text as the user left it, with the caret at its end.
     void Prepare(const PasteCase& c)
     {
-        QLineEdit* edit = EditOf(c.control);
-        const QSignalBlocker quiet(edit);
-        edit->setText(c.start);
-        edit->end(false);
+        EditOf(c.control)->setText(c.start);
+        EditOf(c.control)->end(false);
         Target(c.control)->setFocus();
     }
 
@@ -163,9 +140,9 @@ TEST_F(PasteTest, EveryWayOfPastingKeepsTheFirstLineThatFits)
         {"edt_own", "", "12\r\n34", "12"},
         {"edt_call1", "", "12\t34", "1234"},
         {"edt_key1", "+47", digits30, "+47" + digits30.left(17)},
-        {"edt_gkh1", "", "12\n34", "12"},
-        {"edt_gkh1", "", "7\t9", "24"},
-        {"edt_gjf2", "", "61\n", "59"},
+        {"edt_gkh1", "0", "12\n34", "01"},
+        {"edt_xjsj", "2", "7\t9", "240"},
+        {"edt_gjf2", "0", "61\n", "06"},
         {"cbox_com", "", "/dev/ttyUSB0\r\n/dev/ttyUSB1", "/dev/ttyUSB0"},
         {"cbox_com", "", "com\t2", "com2"},
     };
@@ -175,6 +152,7 @@ TEST_F(PasteTest, EveryWayOfPastingKeepsTheFirstLineThatFits)
             Prepare(c);
             Paste(way, c.control, c.pasted);
             EXPECT_EQ(EditOf(c.control)->text(), c.expected);
+            EXPECT_EQ(window_->Model().FieldText(c.control), c.expected.toStdU16String());
         }
     }
 }
@@ -190,7 +168,7 @@ TEST_F(PasteTest, AnOverlongTextTakesNothingMoreButLetsGo)
     for (const Case c : {Case{"edt_own", 20}, Case{"edt_m3", 64}, Case{"edt_mm", 4}}) {
         SCOPED_TRACE(c.control);
         const QString overlong(c.limit + 6, u'7');
-        window_->SetText(c.control, overlong.toStdString());
+        window_->Model().SetText(c.control, overlong.toStdString());
         TEdit* edit = Edit(c.control);
         edit->setFocus();
         edit->end(false);
@@ -234,11 +212,12 @@ TEST_F(PasteTest, ProgramSetTextsOfAnyLengthStayWhole)
     const std::string longText(40000, 'a');
     for (const char* control : {"edt_m1", "edt_own", "edt_mm", "cbox_com"}) {
         SCOPED_TRACE(control);
-        window_->SetText(control, longText);
-        EXPECT_EQ(window_->Text(control), longText);
+        window_->Model().SetText(control, longText);
+        EXPECT_EQ(EditOf(control)->text().toStdString(), longText);
+        EXPECT_EQ(window_->Model().Text(control), longText);
         // Control characters a program sets are its own business.
-        window_->SetText(control, "a\tb");
-        EXPECT_EQ(window_->Text(control), "a\tb");
+        window_->Model().SetText(control, "a\tb");
+        EXPECT_EQ(EditOf(control)->text(), QStringLiteral("a\tb"));
     }
 }
 
@@ -254,12 +233,12 @@ TEST_F(PasteTest, ProfileValuesOfAnyLengthLoadAndSaveUnchanged)
     std::ofstream(in, std::ios::binary) << "[COM]\r\nComName=" << port << "\r\n[TEL]\r\nown=" << number
                                         << "\r\n[JFQ]\r\nm2=" << sms << "\r\n";
 
-    LoadProfile(in, *window_);
-    EXPECT_EQ(window_->Text("cbox_com"), port);
-    EXPECT_EQ(window_->Text("edt_own"), number);
-    EXPECT_EQ(window_->Text("edt_m2"), sms);
+    window_->Model().OpenStartProfile(in);
+    EXPECT_EQ(PortBox()->currentText().toStdString(), port);
+    EXPECT_EQ(Edit("edt_own")->text().toStdString(), number);
+    EXPECT_EQ(Edit("edt_m2")->text().toStdString(), sms);
 
-    ASSERT_FALSE(SaveProfile(out, *window_).has_value());
+    ASSERT_FALSE(SaveProfile(out, window_->Model()).has_value());
     std::ifstream saved(out, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(saved)), {});
     for (const std::string& line : {"ComName=" + port, "own=" + number, "m2=" + sms})

@@ -9,6 +9,7 @@
 #include "pseudo_terminal.h"
 #include "simulated_unit.h"
 #include "window_fixture.h"
+#include "windows1252.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -96,38 +97,46 @@ private:
     FrameReceiver receiver_;
 };
 
-// The window, with every indicator change written to a log before it is made.
+// The window, with every change of a lamp or of the panel's text written to a
+// log as the window shows it.
 class RecordingWindow : public Tfrm_mset {
 public:
-    void LampChanged(Lamp lamp, LampColour colour) override
+    void Show(Shown parts) override
     {
-        log.push_back(std::string(lamp == Lamp::Port ? "s_com " : "s_status ")
-                      + (colour == LampColour::Red ? "red" : "green"));
-        Tfrm_mset::LampChanged(lamp, colour);
-    }
-
-    void ShowStatus(const std::string& text, const std::string& detail) override
-    {
-        log.push_back("status " + text);
-        Tfrm_mset::ShowStatus(text, detail);
+        Tfrm_mset::Show(parts);
+        if (Holds(parts, Shown::Lamps)) {
+            for (const Lamp lamp : {Lamp::Port, Lamp::Activity}) {
+                const LampColour colour = Model().LampColourOf(lamp);
+                LampColour& logged = lamps_[static_cast<int>(lamp)];
+                if (colour == logged)
+                    continue;
+                logged = colour;
+                log.push_back(std::string(lamp == Lamp::Port ? "s_com " : "s_status ")
+                              + (colour == LampColour::Red ? "red" : "green"));
+            }
+        }
+        if (Holds(parts, Shown::Panel) && Model().PanelText() != panel_) {
+            panel_ = Model().PanelText();
+            log.push_back("status " + Utf16ToUtf8(panel_));
+        }
     }
 
     // Looks at the box while it is up, with the port still open, then
     // presses OK.
-    void ShowMessage(const std::string& text) override
+    void ShowInformation(const std::u16string& text) override
     {
-        log.push_back("box " + text);
+        log.push_back("box " + Utf16ToUtf8(text));
         WhenModal<QMessageBox>([this](QMessageBox* box) {
             boxCaption = box->windowTitle();
             boxButtons = static_cast<int>(box->buttons().size());
             boxIcon = box->icon();
-            portLampDuringBox = LampState(Lamp::Port);
-            ownDuringBox = this->Text("edt_own");
+            portLampDuringBox = Model().LampColourOf(Lamp::Port);
+            ownDuringBox = Model().Text("edt_own");
             if (whileBoxUp)
                 whileBoxUp();
             box->button(QMessageBox::Ok)->click();
         });
-        Tfrm_mset::ShowMessage(text);
+        Tfrm_mset::ShowInformation(text);
         log.push_back("ok");
         sinceOk.start();
     }
@@ -140,6 +149,10 @@ public:
     std::string ownDuringBox;
     std::function<void()> whileBoxUp;
     QElapsedTimer sinceOk;
+
+private:
+    LampColour lamps_[2] = {LampColour::Red, LampColour::Red};
+    std::u16string panel_;
 };
 
 class TransferPtyTest : public WindowFixture<RecordingWindow> {
@@ -148,13 +161,13 @@ protected:
     {
         WindowFixture::SetUp();
         ASSERT_FALSE(unit_->Path().empty());
-        window_->SetText("cbox_com", unit_->Path());
+        window_->Model().SetText("cbox_com", unit_->Path());
     }
 
     bool BothLampsRed() const
     {
-        return window_->LampState(Lamp::Port) == LampColour::Red
-               && window_->LampState(Lamp::Activity) == LampColour::Red;
+        return window_->Model().LampColourOf(Lamp::Port) == LampColour::Red
+               && window_->Model().LampColourOf(Lamp::Activity) == LampColour::Red;
     }
 
     // Runs a transfer to its end: the box is closed and the port closed.
@@ -163,7 +176,7 @@ protected:
         Find<QPushButton>(button)->click();
         ASSERT_TRUE(WaitUntil([&] { return window_->sinceOk.isValid(); }, WaitMs));
         EXPECT_EQ(window_->log.back(), "ok");
-        EXPECT_EQ(window_->LampState(Lamp::Port), LampColour::Green); // not yet closed
+        EXPECT_EQ(window_->Model().LampColourOf(Lamp::Port), LampColour::Green); // not yet closed
         ASSERT_TRUE(WaitUntil([&] { return BothLampsRed(); }, WaitMs));
         EXPECT_GE(window_->sinceOk.elapsed(), 15);
         EXPECT_FALSE(Find<SerialPort>("mycom")->IsOpen());
@@ -201,15 +214,15 @@ protected:
 
 TEST_F(TransferPtyTest, DownloadWritesTheWindowIntoTheUnit)
 {
-    window_->SetText("edt_own", "+4712345678");
-    window_->SetText("edt_gkh1", "7");
+    window_->Model().SetText("edt_own", "+4712345678");
+    window_->Model().SetText("edt_gkh1", "7");
     // Received chunks are still taken in while the box waits for OK.
     bool flippedUnderBox = false;
     window_->whileBoxUp = [&] {
-        const LampColour before = window_->LampState(Lamp::Activity);
+        const LampColour before = window_->Model().LampColourOf(Lamp::Activity);
         const std::uint8_t refused[] = {0};
         unit_->Send(EncodeFrame(RSP_CONNECT, 0, refused));
-        flippedUnderBox = WaitUntil([&] { return window_->LampState(Lamp::Activity) != before; });
+        flippedUnderBox = WaitUntil([&] { return window_->Model().LampColourOf(Lamp::Activity) != before; });
     };
 
     RunTransfer("btn_down");
@@ -253,16 +266,13 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
     UnitMemory memory;
     std::copy_n(image.begin(), TransferEnd, memory.begin());
     unit_ = std::make_unique<PtyUnit>(true, memory);
-    window_->SetText("cbox_com", unit_->Path());
+    window_->Model().SetText("cbox_com", unit_->Path());
 
     RunTransfer("btn_load");
 
-    const std::vector<std::string> expected = {"status UpLoading....",
-                                               "s_com green",
-                                               "status Connecting device....",
-                                               "status ",
-                                               "box UpLoad Success",
-                                               "ok",
+    // The start shows "UpLoading...." and the open port at once.
+    const std::vector<std::string> expected = {"s_com green", "status UpLoading....", "status Connecting device....",
+                                               "status ",     "box UpLoad Success",   "ok",
                                                "s_com red"};
     EXPECT_EQ(Outline(), expected);
 
@@ -277,13 +287,13 @@ TEST_F(TransferPtyTest, UploadFillsTheWindowFromTheUnit)
         {"edt_key1", ""},   {"edt_gjf4", "59"},         {"edt_dsh1", "24"},
     };
     for (const auto& [name, value] : fields)
-        EXPECT_EQ(window_->Text(name), value) << name;
+        EXPECT_EQ(window_->Model().Text(name), value) << name;
 }
 
 TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
 {
     unit_ = std::make_unique<PtyUnit>(false);
-    window_->SetText("cbox_com", unit_->Path());
+    window_->Model().SetText("cbox_com", unit_->Path());
     Find<QPushButton>("btn_down")->click();
     ASSERT_TRUE(WaitUntil([&] { return unit_->beacons >= 2; }, WaitMs));
     EXPECT_EQ(MessagePanel()->text(), QStringLiteral("Connecting device...."));
@@ -298,7 +308,7 @@ TEST_F(TransferPtyTest, StopWhileConnectingClosesThePort)
 TEST_F(TransferPtyTest, PortRemovedWhileConnectingIsTold)
 {
     unit_ = std::make_unique<PtyUnit>(false);
-    window_->SetText("cbox_com", unit_->Path());
+    window_->Model().SetText("cbox_com", unit_->Path());
     Find<QPushButton>("btn_load")->click();
     ASSERT_TRUE(WaitUntil([&] { return unit_->beacons >= 2; }, WaitMs));
 
@@ -320,7 +330,7 @@ TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)
 {
     for (const char* button : {"btn_down", "btn_load"}) {
         SCOPED_TRACE(button);
-        window_->SetText("cbox_com", "/nonexistent/kv73-port");
+        window_->Model().SetText("cbox_com", "/nonexistent/kv73-port");
         window_->log.clear();
         Find<QPushButton>(button)->click();
 
@@ -328,7 +338,6 @@ TEST_F(TransferPtyTest, PortThatCannotBeOpenedGivesComIsError)
         EXPECT_FALSE(MessagePanel()->toolTip().isEmpty()); // the system's reason, beside the text
         EXPECT_TRUE(BothLampsRed());
         EXPECT_FALSE(Timer("timer_tb")->isActive());
-        EXPECT_EQ(window_->log.back(), "status Com Is Error");
         EXPECT_EQ(std::count(window_->log.begin(), window_->log.end(), "s_com green"), 0);
     }
 }

@@ -1,6 +1,6 @@
-// The question before unsaved edits are lost: closing the window, "Laste inn
-// profil " and "Lese Innstillinger" ask it when the setting fields differ
-// from the last profile saved or loaded or the last successful transfer.
+// The question before unsaved edits are lost, as the Qt window asks it:
+// closing the window, "Laste inn profil " and "Lese Innstillinger". When it
+// is asked is the window model's (tests/window).
 #include "memory_map.h"
 #include "window_fixture.h"
 
@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        window_->SetText("cbox_com", NoPort);
+        window_->Model().SetText("cbox_com", NoPort);
         ASSERT_TRUE(dir_.isValid());
     }
 
@@ -97,9 +97,9 @@ protected:
 
     std::map<std::string, std::string> Fields() const
     {
-        std::map<std::string, std::string> fields{{"cbox_com", window_->Text("cbox_com")}};
+        std::map<std::string, std::string> fields{{"cbox_com", window_->Model().Text("cbox_com")}};
         for (const MapField& field : MemoryMap)
-            fields[std::string(field.control)] = window_->Text(field.control);
+            fields[std::string(field.control)] = window_->Model().Text(field.control);
         return fields;
     }
 
@@ -135,7 +135,7 @@ TEST_F(UnsavedEditsTest, CancelKeepsEveryFieldAndDoesNothingElse)
         EXPECT_EQ(Fields(), before);
         EXPECT_TRUE(MessagePanel()->text().isEmpty());
         EXPECT_FALSE(Timer("timer_tb")->isActive());
-        EXPECT_TRUE(window_->HasUnsavedEdits());
+        EXPECT_TRUE(window_->Model().HasUnsavedEdits());
     }
 }
 
@@ -147,74 +147,6 @@ TEST_F(UnsavedEditsTest, DiscardGoesOn)
         EXPECT_TRUE(Run(action, QMessageBox::Discard).shown);
         EXPECT_TRUE(action.wentOn(*window_));
     }
-}
-
-// Each way of settling the edits, after which nothing is asked.
-TEST_F(UnsavedEditsTest, NothingIsAskedWithoutUnsavedEdits)
-{
-    const auto save = [](Tfrm_mset& w, const QString& file) {
-        WhenModal<QFileDialog>([file](QFileDialog* dialog) { TypeFileName(*dialog, file); });
-        w.findChild<QPushButton*>("btn_save")->click();
-    };
-    const QString file = dir_.filePath("settled.sf");
-    const std::vector<std::pair<const char*, std::function<void()>>> settlings = {
-        {"fresh window", [] {}},
-        {"typed and deleted again",
-         [&] {
-             TypeInto("edt_m2", "x");
-             QTest::keyClick(Edit("edt_m2"), Qt::Key_Backspace);
-         }},
-        {"saved",
-         [&] {
-             TypeInto("edt_r1", "!");
-             save(*window_, file);
-             ASSERT_TRUE(QFile::exists(file));
-         }},
-        {"loaded",
-         [&] {
-             TypeInto("edt_r2", "?");
-             WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
-             WhenModal<QFileDialog>([&](QFileDialog* dialog) { TypeFileName(*dialog, file); }, 600);
-             Find<QPushButton>("btn_read")->click();
-         }},
-        {"filled by an upload",
-         [&] {
-             TypeInto("edt_d1", "...");
-             window_->SetText("edt_d2", "Fra enheten");
-             window_->Report({TransferReport::Kind::Succeeded, false, 28, 28, 0});
-         }},
-        {"sent by a download",
-         [&] {
-             TypeInto("edt_d3", "...");
-             window_->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
-             window_->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
-         }},
-    };
-    for (const auto& [name, settle] : settlings) {
-        SCOPED_TRACE(name);
-        window_->show();
-        settle();
-        EXPECT_FALSE(window_->HasUnsavedEdits());
-        for (const LosingAction& action : LosingActions(dialogShown_)) {
-            SCOPED_TRACE(action.name);
-            EXPECT_FALSE(Run(action, QMessageBox::Cancel).shown);
-            EXPECT_TRUE(action.wentOn(*window_));
-        }
-    }
-}
-
-// A download sends the fields as they were when it started.
-TEST_F(UnsavedEditsTest, EditsMadeDuringADownloadStayUnsaved)
-{
-    window_->Report({TransferReport::Kind::Connecting, true, 0, 35, 0});
-    TypeInto("edt_call2", "5");
-    window_->Report({TransferReport::Kind::Succeeded, true, 35, 35, 0});
-    EXPECT_TRUE(window_->HasUnsavedEdits());
-
-    // An upload that did not end leaves the edits as they were.
-    window_->Report({TransferReport::Kind::Connecting, false, 0, 28, 0});
-    window_->Report({TransferReport::Kind::GaveUp, false, 4, 28, 0});
-    EXPECT_TRUE(window_->HasUnsavedEdits());
 }
 
 } // namespace

@@ -32,8 +32,11 @@ TEST_F(WindowTest, EveryEditStartsWithItsTextAndLimit)
         const TEdit* edit = Edit(name.c_str());
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text().toStdString(), fresh.Text(name));
-        EXPECT_EQ(edit->maxLength(), MaxLength(field));
-        EXPECT_EQ(edit->property("maxLength").toInt(), MaxLength(field));
+        // Typing over the whole text may enter up to the limit.
+        const auto all = static_cast<std::size_t>(edit->text().size());
+        const auto limit = static_cast<std::size_t>(MaxLength(field));
+        EXPECT_TRUE(window_->Model().TypingFits(name, limit, all));
+        EXPECT_FALSE(window_->Model().TypingFits(name, limit + 1, all));
     }
     EXPECT_EQ(fresh.Text("edt_wdt1").size(), 63u);
 }
@@ -54,9 +57,11 @@ TEST_F(WindowTest, OpeningThePortListAddsTheFoundPortsAndKeepsTheTypedName)
 {
     QComboBox* box = PortBox();
     box->setEditText(QStringLiteral("/dev/pts/9"));
+    // Each found port once, after the five, unless one of them opens it.
+    const QStringList own = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3", "/dev/ttyS4"};
     QStringList found;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        if (!found.contains(port.systemLocation()))
+        if (!found.contains(port.systemLocation()) && !own.contains(port.systemLocation()))
             found << port.systemLocation();
 
     for (int opening = 0; opening < 2; ++opening) {
@@ -195,9 +200,6 @@ TEST_F(WindowTest, EveryControlIsBuiltAsTheLayoutDescribesIt)
         EXPECT_EQ(control->geometry(), QRect(row.rect.x, row.rect.y, row.rect.width, row.rect.height));
         EXPECT_EQ(ShownText(*control), QString::fromUtf8(row.text.data(), static_cast<qsizetype>(row.text.size())));
         EXPECT_EQ(control->isHidden(), !row.visible);
-        if (const auto* edit = qobject_cast<const TEdit*>(control)) {
-            EXPECT_EQ(edit->maxLength(), row.maxLength);
-        }
     }
     EXPECT_EQ(window_->windowTitle().toStdString(), MainWindow.caption);
     EXPECT_EQ(window_->size(), QSize(MainWindow.clientWidth, MainWindow.clientHeight));

@@ -51,7 +51,7 @@ TransferEnding SimulatedDesk::Run(Tfrm_mset& window, const char* button, millise
         },
         static_cast<int>(timeout.count() / ModalPollMs));
 
-    window.SetText("cbox_com", link_);
+    window.Model().SetText("cbox_com", link_);
     window.findChild<QPushButton*>(QLatin1String(button))->click();
     const auto* port = window.findChild<SerialPort*>(QStringLiteral("mycom"));
     if (WaitUntil([&] { return !ending->message.empty(); }, static_cast<int>(timeout.count())))

@@ -94,7 +94,7 @@ TEST_F(CtlWindowTest, DownloadSendsWhatTheWindowSendsForTheSameProfile)
     SimulatedDesk byWindow({}, Transferred(ImageOf(FakeForm::FreshWindow())));
     SimulatedDesk byCtl({}, Transferred(ImageOf(FakeForm::FreshWindow())));
     ASSERT_TRUE(byWindow.Ready() && byCtl.Ready());
-    LoadProfile(profile, *window_);
+    LoadProfile(profile, window_->Model());
     EXPECT_EQ(byWindow.Run(*window_, "btn_down", milliseconds(5000)).message, MessageDownloadSuccess);
     const ProgramResult run = Kv73ctl({"download", "--port", byCtl.Link(), profile});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -113,7 +113,7 @@ TEST_F(CtlWindowTest, UploadSavesTheProfileTheWindowSavesAfterReading)
     SimulatedDesk unit({}, Transferred(ImageOf(ChangedForm())));
     ASSERT_TRUE(unit.Ready());
     EXPECT_EQ(unit.Run(*window_, "btn_load", milliseconds(5000)).message, MessageUploadSuccess);
-    ASSERT_FALSE(SaveProfile(folder.File("window.sf"), *window_).has_value());
+    ASSERT_FALSE(SaveProfile(folder.File("window.sf"), window_->Model()).has_value());
 
     const ProgramResult run = Kv73ctl(
         {"upload", "--port", unit.Link(), "-o", folder.File("ctl.sf"), "--image", folder.File("ctl.bin")});

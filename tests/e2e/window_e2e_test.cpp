@@ -80,8 +80,8 @@ protected:
     // As the window is left after a success or a give-up.
     void ExpectIdle(Tfrm_mset& form)
     {
-        EXPECT_EQ(form.LampState(Lamp::Port), LampColour::Red);
-        EXPECT_EQ(form.LampState(Lamp::Activity), LampColour::Red);
+        EXPECT_EQ(form.Model().LampColourOf(Lamp::Port), LampColour::Red);
+        EXPECT_EQ(form.Model().LampColourOf(Lamp::Activity), LampColour::Red);
         EXPECT_FALSE(form.findChild<SerialPort*>(QStringLiteral("mycom"))->IsOpen());
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_tb"))->isActive());
         EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("timer_cf"))->isActive());
@@ -98,8 +98,8 @@ TEST_F(WindowE2E, FieldsDownloadedFromOneWindowComeBackIntoAFreshOne)
 {
     StartUnit({}, fresh_);
     for (const MapField& field : MemoryMap)
-        window_->SetText(field.control, changed_.Text(field.control));
-    ExpectFields(*window_, changed_);
+        window_->Model().SetText(field.control, changed_.Text(field.control));
+    ExpectFields(window_->Model(), changed_);
 
     EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
     ExpectIdle(*window_);
@@ -107,10 +107,10 @@ TEST_F(WindowE2E, FieldsDownloadedFromOneWindowComeBackIntoAFreshOne)
     Tfrm_mset other;
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    ExpectFields(other, fresh_);
+    ExpectFields(other.Model(), fresh_);
     EXPECT_EQ(Run(other, Direction::Upload).message, MessageUploadSuccess);
     ExpectIdle(other);
-    ExpectFields(other, *window_);
+    ExpectFields(other.Model(), window_->Model());
 
     desk_->StopUnit();
     EXPECT_EQ(desk_->Memory(), Transferred(ImageOf(changed_)));
@@ -165,21 +165,21 @@ TEST_F(WindowE2E, SuccessfulTransfersLeaveNoUnsavedEdits)
 {
     StartUnit({}, changed_);
     EXPECT_EQ(Run(*window_, Direction::Upload).message, MessageUploadSuccess);
-    ExpectFields(*window_, changed_);
-    EXPECT_FALSE(window_->HasUnsavedEdits());
+    ExpectFields(window_->Model(), changed_);
+    EXPECT_FALSE(window_->Model().HasUnsavedEdits());
 
     for (const MapField& field : MemoryMap)
-        window_->SetText(field.control, fresh_.Text(field.control));
-    EXPECT_TRUE(window_->HasUnsavedEdits());
+        window_->Model().SetText(field.control, fresh_.Text(field.control));
+    EXPECT_TRUE(window_->Model().HasUnsavedEdits());
     EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
-    EXPECT_FALSE(window_->HasUnsavedEdits());
+    EXPECT_FALSE(window_->Model().HasUnsavedEdits());
 
     // An edit made once the download has started does not reach the unit;
     // the single shot runs in the first turn of the event loop after the click.
-    QTimer::singleShot(0, window_.get(), [this] { window_->SetText("edt_m1", "Endret underveis"); });
+    QTimer::singleShot(0, window_.get(), [this] { window_->Model().SetText("edt_m1", "Endret underveis"); });
     EXPECT_EQ(Run(*window_, Direction::Download).message, MessageDownloadSuccess);
-    EXPECT_EQ(window_->Text("edt_m1"), "Endret underveis");
-    EXPECT_TRUE(window_->HasUnsavedEdits());
+    EXPECT_EQ(window_->Model().Text("edt_m1"), "Endret underveis");
+    EXPECT_TRUE(window_->Model().HasUnsavedEdits());
     desk_->StopUnit();
     EXPECT_EQ(desk_->Memory(), Transferred(ImageOf(fresh_)));
 }
@@ -236,7 +236,7 @@ protected:
     void ExpectOutcome(bool completed)
     {
         if (GetParam().direction == Direction::Upload) {
-            ExpectFields(*window_, completed ? changed_ : fresh_);
+            ExpectFields(window_->Model(), completed ? changed_ : fresh_);
             return;
         }
         // The blocks are written in order from 0; a download that gives up

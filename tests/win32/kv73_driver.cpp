@@ -21,6 +21,7 @@
 #include "settings_image.h"
 #include "transfer_engine.h"
 #include "window_layout.h"
+#include "window_texts.h"
 #include "windows1252.h"
 
 #include <windows.h>
@@ -163,7 +164,7 @@ std::string AnswerInformation(DWORD process)
 bool DiscardEdits(DWORD process)
 {
     const HWND box = WaitFor<HWND>([&] { return TopWindowOf(process, L"#32770", L"Information"); });
-    if (!box || Utf8FromUtf16(WindowText(::GetDlgItem(box, 0xFFFF))) != DiscardQuestion)
+    if (!box || WindowText(::GetDlgItem(box, 0xFFFF)) != std::wstring(DiscardQuestion.begin(), DiscardQuestion.end()))
         return false;
     ::PostMessageW(::GetDlgItem(box, DiscardId), BM_CLICK, 0, 0);
     WaitFor<bool>([&] { return !::IsWindow(box); });

@@ -10,6 +10,7 @@
 #include "skin_colours.h"
 #include "win_edit.h"
 #include "window_layout.h"
+#include "window_texts.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -24,10 +25,8 @@ using namespace kv73;
 namespace {
 
 constexpr wchar_t WindowClass[] = L"kv73.frm_mset";
-constexpr wchar_t MessageCaption[] = L"Information";
 // The file type of the profile dialogs: its name, then its pattern.
 constexpr wchar_t ProfileFilter[] = L"Settings file(*.sf)\0*.sf\0";
-constexpr wchar_t ProfileSuffix[] = L"sf";
 constexpr UINT_PTR ForwardId = 1;
 constexpr UINT PortTipMessage = WM_APP + 1;
 constexpr UINT PortRestoreMessage = WM_APP + 2;
@@ -870,7 +869,7 @@ void Tfrm_mset::ShowMessage(const std::string& text)
 // chunks while it waits for OK.
 void Tfrm_mset::ShowInformation(const std::wstring& text)
 {
-    MessageBoxW(window_, text.c_str(), MessageCaption, MB_OK);
+    MessageBoxW(window_, text.c_str(), reinterpret_cast<const wchar_t*>(MessageCaption.data()), MB_OK);
 }
 
 void Tfrm_mset::ShowProgress(int done, int total)
@@ -1007,7 +1006,7 @@ std::wstring Tfrm_mset::RunProfileDialog(bool save, std::wstring& lastFile)
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrDefExt = ProfileSuffix;
+    dialog.lpstrDefExt = reinterpret_cast<const wchar_t*>(ProfileSuffix.data());
     // No read-only box, no question before an existing file is chosen, and the
     // open dialog takes a name that does not exist.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
@@ -1037,5 +1036,7 @@ bool Tfrm_mset::HasUnsavedEdits() const
 
 bool Tfrm_mset::ConfirmDiscard()
 {
-    return !HasUnsavedEdits() || AskDiscard(window_, Utf16FromCp1252(DiscardQuestion), Utf16FromCp1252(DiscardButton));
+    return !HasUnsavedEdits()
+           || AskDiscard(window_, std::wstring(DiscardQuestion.begin(), DiscardQuestion.end()),
+                         std::wstring(DiscardButton.begin(), DiscardButton.end()));
 }
