@@ -2,6 +2,7 @@
 
 #include "journal_platform.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -333,7 +334,8 @@ ParsedIndexLine ParseIndexLine(std::string_view line)
     const auto damaged = [](std::string why) { return ParsedIndexLine{std::nullopt, std::move(why), false}; };
     const std::vector<std::string_view> fields = SplitTabs(line);
     if (fields[0] != Tag) {
-        if (fields[0].starts_with(TagFamily))
+        const std::string_view version = fields[0].substr(std::min(TagFamily.size(), fields[0].size()));
+        if (fields[0].starts_with(TagFamily) && Digits(version, std::uint64_t(-1)))
             return {std::nullopt, "it was written by another version of the program", true};
         return damaged(line.empty() ? "it is empty" : "it is no journal line");
     }

@@ -64,6 +64,8 @@ struct JournalRecord {
     // written (for a partial download, those it was writing), or those read.
     std::string settings;
     std::vector<std::string> differing; // labels of the settings that differed
+
+    bool operator==(const JournalRecord&) const = default;
 };
 
 // A record as its index line holds it.
@@ -71,6 +73,8 @@ struct JournalEntry {
     JournalRecord record; // settings left empty: Journal::ReadSettings reads them
     std::string file;     // the record's profile file, a name within the folder
     std::string digest;   // SettingsDigest of its settings
+
+    bool operator==(const JournalEntry&) const = default;
 };
 
 // Sets time and localTime from one instant, with the local clock's offset.
