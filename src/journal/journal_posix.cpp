@@ -140,8 +140,11 @@ std::optional<std::string> Home(const Environment& environment)
 // $variable/tail where the variable holds an absolute path, else ~/fallback/tail.
 Place UserPlace(const Environment& environment, const char* variable, const char* fallback, const char* tail)
 {
-    if (std::optional<std::string> base = AbsoluteVariable(environment, variable))
-        return {*base + "/" + tail, std::nullopt};
+    if (std::optional<std::string> base = AbsoluteVariable(environment, variable)) {
+        while (base->size() > 1 && base->ends_with('/'))
+            base->pop_back();
+        return {platform::InFolder(*base, tail), std::nullopt};
+    }
     if (std::optional<std::string> home = Home(environment))
         return {*home + "/" + fallback + "/" + tail, std::nullopt};
     return {{},
@@ -206,7 +209,12 @@ Outcome platform::MakePrivateFolder(FileCalls& calls, const std::string& folder)
 Outcome platform::WithLock(FileCalls& calls, const std::string& lockFile, bool exclusive,
                            const std::function<Outcome()>& work)
 {
-    int fd = calls.Open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
+    int fd = calls.Open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0 && errno == ENOENT)
+        fd = CreatePrivate(calls, lockFile, O_RDWR);
+    // Made by another process meanwhile.
+    if (fd < 0 && errno == EEXIST)
+        fd = calls.Open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
     // A reader of a journal on a read-only disk locks the file it finds.
     if (fd < 0 && !exclusive && (errno == EROFS || errno == EACCES))
         fd = calls.Open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
