@@ -379,6 +379,10 @@ ParsedIndexLine ParseIndexLine(std::string_view line)
         return damaged("its file name or digest cannot be read");
     if (std::optional<std::string> problem = RecordProblem(r))
         return damaged(std::move(*problem));
+    // One way to write each record: numbers without leading zeros.
+    const std::string written = FormatIndexLine(r, entry.file, entry.digest);
+    if (std::string_view(written).substr(0, written.size() - 1) != line)
+        return damaged("it is not written as this program writes its lines");
     return {std::move(entry), {}, false};
 }
 

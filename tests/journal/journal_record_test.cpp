@@ -224,6 +224,8 @@ TEST(IndexLine, ALineWithAFittingCheckButFieldsThatDoNotReadIsNoRecord)
         {3, "Download"},
         {4, "failed"},
         {5, " 28"},
+        {5, "028"},
+        {1, "0" + fields[1]},
         {5, "0x1c"},
         {6, "28 "},
         {7, "com\\q"},
