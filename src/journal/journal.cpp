@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <utility>
 
 namespace kv73 {
@@ -67,7 +68,7 @@ ReadLine ReadIndexLine(const std::string& indexFile, std::size_t number, const I
 // What a purge makes of the index's lines.
 struct SortedLines {
     std::string kept;                      // the new index: the lines kept, in their order
-    std::vector<std::string> named;        // the record files that kept lines name
+    std::set<std::string> named;           // the record files that kept lines name
     std::string otherFormats;              // kept lines of another format, whose files are not known
     std::vector<std::string> removedFiles; // the files of the records removed
     std::size_t removed = 0;
@@ -83,7 +84,7 @@ void SortLine(const std::string& indexFile, std::size_t number, const IndexLine&
     const std::string whole = std::string(line.text) + "\n";
     if (read.parsed.entry && keep(*read.parsed.entry)) {
         sorted.kept += whole;
-        sorted.named.push_back(read.parsed.entry->file);
+        sorted.named.insert(read.parsed.entry->file);
         return;
     }
     if (read.parsed.otherFormat && line.whole && keepOtherFormats) {
@@ -115,8 +116,7 @@ SortedLines SortLines(const std::string& indexFile, std::string_view bytes,
 Outcome RemoveUnnamedFiles(FileCalls& calls, const std::string& folder, const SortedLines& sorted)
 {
     const auto named = [&](const std::string& name) {
-        return std::find(sorted.named.begin(), sorted.named.end(), name) != sorted.named.end()
-               || sorted.otherFormats.find(name) != std::string::npos;
+        return sorted.named.count(name) > 0 || sorted.otherFormats.find(name) != std::string::npos;
     };
     std::vector<std::string> names;
     Outcome first = platform::ListFolder(calls, folder, names);
