@@ -215,11 +215,16 @@ JournalListing Journal::List() const
     return listing;
 }
 
+std::string Journal::RecordFile(const JournalEntry& entry) const
+{
+    return platform::InFolder(folder_, entry.file);
+}
+
 SettingsRead Journal::ReadSettings(const JournalEntry& entry) const
 {
     if (!IsRecordFileName(entry.file))
         return {{}, Failure{FailureCode::NotFound, "no record file has that name", entry.file}};
-    const std::string file = platform::InFolder(folder_, entry.file);
+    const std::string file = RecordFile(entry);
     platform::FileRead read = platform::ReadRegularFile(*calls_, file);
     if (read.failure)
         return {{}, std::move(read.failure)};

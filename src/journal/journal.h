@@ -89,6 +89,8 @@ public:
     // A listed record's settings. A file that no longer holds the bytes
     // recorded (its digest differs) is FailureCode::Damaged.
     SettingsRead ReadSettings(const JournalEntry& entry) const;
+    // The path of a listed record's profile file.
+    std::string RecordFile(const JournalEntry& entry) const;
 
     // Remove the records before a time, every record, or those more than
     // keepDays days (of 24 hours) older than now. The index is rewritten in

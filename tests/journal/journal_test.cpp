@@ -80,6 +80,7 @@ TEST_F(JournalTest, ARecordOfEachKindIsListedBackWithEveryFieldAndItsSettings)
         const JournalEntry& entry = listing.entries[i];
         EXPECT_EQ(entry.record, WithoutSettings(records[i]));
         EXPECT_EQ(entry.file, files[i]);
+        EXPECT_EQ(FileBytes(journal.RecordFile(entry)), records[i].settings);
         EXPECT_EQ(entry.digest, SettingsDigest(records[i].settings));
         const SettingsRead settings = journal.ReadSettings(entry);
         EXPECT_EQ(settings.failure, std::nullopt);
