@@ -15,7 +15,7 @@ struct FailureSentence {
     std::string_view advice;
 };
 
-constexpr std::array<FailureSentence, 12> Sentences = {{
+constexpr std::array<FailureSentence, 14> Sentences = {{
     {FailureCode::NotFound, "does not exist", "check the name"},
     {FailureCode::AccessDenied, "may not be used by this user", "check its permissions"},
     {FailureCode::InUse, "is in use by another program", "close that program and try again"},
@@ -27,6 +27,8 @@ constexpr std::array<FailureSentence, 12> Sentences = {{
     {FailureCode::NoName, "is not named", "type or choose a name"},
     {FailureCode::PortLost, "went away", "check the cable, then start again"},
     {FailureCode::NotAProfile, "is not a settings profile", "choose a .sf file"},
+    {FailureCode::Damaged, "is damaged", "it is left out and the rest is kept"},
+    {FailureCode::BadSetting, "is not a value this program takes", "the default is used instead"},
     {FailureCode::System, "cannot be used", "try again"},
 }};
 

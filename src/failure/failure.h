@@ -27,6 +27,8 @@ enum class FailureCode {
     NoName,       // no port or file was named
     PortLost,     // an open port failed (an adapter pulled out)
     NotAProfile,  // a file that holds no settings profile
+    Damaged,      // a line or file that does not hold what was written there
+    BadSetting,   // a value in the program's own settings that it does not take
     System,       // anything else: the system's words say what
 };
 

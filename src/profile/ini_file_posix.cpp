@@ -2,6 +2,7 @@
 #include "ini_file_platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +322,41 @@ int FileCalls::Access(const char* path, int mode)
 ssize_t FileCalls::ReadLink(const char* path, char* target, std::size_t size)
 {
     return ::readlink(path, target, size);
+}
+
+ssize_t FileCalls::Pread(int fd, void* data, std::size_t size, off_t offset)
+{
+    return ::pread(fd, data, size, offset);
+}
+
+int FileCalls::Mkdir(const char* path, mode_t mode)
+{
+    return ::mkdir(path, mode);
+}
+
+int FileCalls::Chmod(const char* path, mode_t mode)
+{
+    return ::chmod(path, mode);
+}
+
+int FileCalls::Flock(int fd, int operation)
+{
+    return ::flock(fd, operation);
+}
+
+DIR* FileCalls::OpenDir(const char* path)
+{
+    return ::opendir(path);
+}
+
+struct dirent* FileCalls::ReadDir(DIR* folder)
+{
+    return ::readdir(folder);
+}
+
+int FileCalls::CloseDir(DIR* folder)
+{
+    return ::closedir(folder);
 }
 
 } // namespace kv73

@@ -221,6 +221,62 @@ BOOL FileCalls::Delete(const wchar_t* path)
     return ::DeleteFileW(path);
 }
 
+BOOL FileCalls::CreateFolder(const wchar_t* path)
+{
+    return ::CreateDirectoryW(path, nullptr);
+}
+
+BOOL FileCalls::Lock(HANDLE file, DWORD flags)
+{
+    OVERLAPPED whole{};
+    return ::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+BOOL FileCalls::Unlock(HANDLE file)
+{
+    OVERLAPPED whole{};
+    return ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+BOOL FileCalls::Size(HANDLE file, LONGLONG* size)
+{
+    LARGE_INTEGER value{};
+    const BOOL done = ::GetFileSizeEx(file, &value);
+    *size = value.QuadPart;
+    return done;
+}
+
+BOOL FileCalls::Seek(HANDLE file, LONGLONG offset, DWORD method, LONGLONG* position)
+{
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER reached{};
+    const BOOL done = ::SetFilePointerEx(file, distance, &reached, method);
+    if (position)
+        *position = reached.QuadPart;
+    return done;
+}
+
+BOOL FileCalls::SetEnd(HANDLE file)
+{
+    return ::SetEndOfFile(file);
+}
+
+HANDLE FileCalls::FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW* found)
+{
+    return ::FindFirstFileW(pattern, found);
+}
+
+BOOL FileCalls::FindNext(HANDLE search, WIN32_FIND_DATAW* found)
+{
+    return ::FindNextFileW(search, found);
+}
+
+BOOL FileCalls::FindEnd(HANDLE search)
+{
+    return ::FindClose(search);
+}
+
 std::wstring Utf16FromUtf8(std::string_view text)
 {
     if (text.empty())

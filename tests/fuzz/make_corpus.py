@@ -183,4 +183,47 @@ write("conversions", "windows1252",
       b"\x03" + "Nett tilbake. æøå ÆØÅ € ‰ “”".encode("utf-8") + "æøå €".encode("cp1252")
       + b"\xe2\x82 \xf4\x90\x80\x80 \xed\xa0\x80 \xc0\xaf \x81\x8d\x8f\x90\x9d")
 
+# --- journal_line: 0 and an index line, or 1 and a record's parts ---------------
+
+
+def fnv1a(data):
+    h = 0xcbf29ce484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return b"%016x" % h
+
+
+def escape(field):
+    return (field.replace(b"\\", b"\\\\").replace(b"\t", b"\\t").replace(b"\n", b"\\n")
+            .replace(b"\r", b"\\r"))
+
+
+def index_line(fields, labels=()):
+    line = b"\t".join([escape(f) for f in fields] + [escape(l) for l in labels])
+    return line + b"\t" + fnv1a(line)
+
+
+SETTINGS = (FIXTURES / "fresh_window.sf").read_bytes()
+LINES = {
+    "download_success": ([b"kv73journal1", b"1797521329123", b"2026-12-17T16:28:49+01:00", b"download",
+                          b"success", b"35", b"35", b"com3", b"/dev/ttyS2", b"mor.sf", b"kv73config", b"1.0.0",
+                          b"20261217T152849.123Z-000.sf", fnv1a(SETTINGS)], []),
+    "download_partial": ([b"kv73journal1", b"1797521329123", b"2026-12-17T10:28:49-05:00", b"download",
+                          b"partial", b"12", b"35", b"/tmp/kv/unit\t1", b"\\\\.\\COM12",
+                          "Bjørnstad.sf".encode("utf-8"), b"kv73ctl", b"1.0.0", b"20261217T152849.123Z-001.sf",
+                          fnv1a(b"")], []),
+    "verify_differs": ([b"kv73journal1", b"0", b"1970-01-01T05:45:00+05:45", b"verify", b"differs", b"28",
+                        b"28", b"com1\n", b"", b"", b"kv73ctl", b"1.0.0", b"19700101T000000.000Z-999.sf",
+                        fnv1a(b"x")], [b"Passord", "Alarm oppringnings nr. 1 æøå".encode("cp1252")]),
+}
+for name, (fields, labels) in LINES.items():
+    write("journal_line", name, b"\x00" + index_line(fields, labels))
+whole = index_line(*LINES["verify_differs"])
+write("journal_line", "torn", b"\x00" + whole[: len(whole) // 2])
+write("journal_line", "other_format", b"\x00kv73journal2\t1797521329123\tmore")
+write("journal_line", "record_parts",
+      b"\x01" + bytes([4]) + b"com3" + bytes([10]) + b"/dev/ttyS2" + bytes([6]) + b"mor.sf" + bytes([7])
+      + b"kv73ctl" + bytes([5]) + b"1.0.0" + bytes([11, 28, 2, 7]) + b"Passord" + bytes([4]) + b"\t\n\\x"
+      + bytes([0x19, 0x2A, 0x7F, 0x00, 0x04, 0x3B]) + SETTINGS)
+
 print("corpus written to", HERE / "corpus")

@@ -15,6 +15,7 @@
 // the new content has already replaced the old.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -40,6 +41,14 @@ public:
     virtual int Fstat(int fd, struct stat* info);
     virtual int Access(const char* path, int mode);
     virtual ssize_t ReadLink(const char* path, char* target, std::size_t size);
+    virtual ssize_t Pread(int fd, void* data, std::size_t size, off_t offset);
+    virtual int Mkdir(const char* path, mode_t mode);
+    virtual int Chmod(const char* path, mode_t mode);
+    virtual int Flock(int fd, int operation);
+    virtual DIR* OpenDir(const char* path);
+    // readdir: nullptr at the end, and on failure with errno set.
+    virtual struct dirent* ReadDir(DIR* folder);
+    virtual int CloseDir(DIR* folder);
 };
 
 } // namespace kv73

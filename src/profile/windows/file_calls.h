@@ -38,6 +38,19 @@ public:
     virtual BOOL Replace(const wchar_t* replaced, const wchar_t* replacement);
     virtual BOOL Move(const wchar_t* from, const wchar_t* to, DWORD flags);
     virtual BOOL Delete(const wchar_t* path);
+    // CreateDirectoryW with no security attributes: the folder takes its parent's.
+    virtual BOOL CreateFolder(const wchar_t* path);
+    // LockFileEx and UnlockFileEx over the whole file; Lock waits for it.
+    virtual BOOL Lock(HANDLE file, DWORD flags);
+    virtual BOOL Unlock(HANDLE file);
+    virtual BOOL Size(HANDLE file, LONGLONG* size);
+    // SetFilePointerEx; position may be null.
+    virtual BOOL Seek(HANDLE file, LONGLONG offset, DWORD method, LONGLONG* position);
+    virtual BOOL SetEnd(HANDLE file);
+    // FindFirstFileW, FindNextFileW and FindClose.
+    virtual HANDLE FindFirst(const wchar_t* pattern, WIN32_FIND_DATAW* found);
+    virtual BOOL FindNext(HANDLE search, WIN32_FIND_DATAW* found);
+    virtual BOOL FindEnd(HANDLE search);
 };
 
 // UTF-8 <-> UTF-16 at the edge of the wide-character calls. Bytes that are
