@@ -184,10 +184,15 @@ void SerialPort::Close()
     port_.close();
 }
 
+// QSerialPort writes a queued request only when the event loop next polls
+// the port, after the repaints that the reply just asked for; flush() hands
+// the bytes to the system now, without waiting for the line.
 void SerialPort::Write(const QByteArray& bytes)
 {
-    if (port_.isOpen())
-        port_.write(bytes);
+    if (!port_.isOpen())
+        return;
+    port_.write(bytes);
+    port_.flush();
 }
 
 bool SerialPort::IsOpen() const

@@ -1,5 +1,6 @@
 // kv73bench: one full download and one full upload between the real window
-// (offscreen) and kv73sim paced at 38400 baud, timed from the unit's log.
+// (offscreen, or on the display QT_QPA_PLATFORM names) and kv73sim paced at
+// 38400 baud, timed from the unit's log.
 //
 // For each transfer it prints the time from the connect reply's last byte to
 // the last reply's last byte; the wire-time limit, the time all bytes of the
@@ -23,7 +24,7 @@ namespace {
 constexpr int Baud = 38400;
 constexpr double BitsPerByte = 10;
 constexpr double RatioTarget = 1.10;
-constexpr double MedianTargetMs = 1;
+constexpr double MedianTargetMs = 0.3;
 constexpr double P95TargetMs = 5;
 const milliseconds TransferWait(30000);
 
@@ -93,7 +94,7 @@ void Print(const std::vector<TransferFigures>& transfers)
                     t.TotalSeconds(), t.WireSeconds(), t.Ratio(), PercentileMs(t.turnarounds, 0.5),
                     PercentileMs(t.turnarounds, 0.95), PercentileMs(t.turnarounds, 1.0));
     }
-    std::printf("\ntargets: ratio at most %.2f; turnaround median under %.0f ms, p95 under %.0f ms\n", RatioTarget,
+    std::printf("\ntargets: ratio at most %.2f; turnaround median under %.1f ms, p95 under %.0f ms\n", RatioTarget,
                 MedianTargetMs, P95TargetMs);
     for (const TransferFigures& t : transfers) {
         const bool met = t.Ratio() <= RatioTarget && PercentileMs(t.turnarounds, 0.5) < MedianTargetMs
@@ -106,7 +107,10 @@ void Print(const std::vector<TransferFigures>& transfers)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The real window under a display (QT_QPA_PLATFORM=xcb, under xvfb-run)
+    // when asked; offscreen otherwise.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Tfrm_mset window;
     window.show();
@@ -127,9 +131,8 @@ int main(int argc, char* argv[])
     }
     desk.StopUnit();
 
-    std::printf("kv73bench: the window (offscreen) against kv73sim --paced=%d, a full download and "
-                "a full upload\n\n",
-                Baud);
+    std::printf("kv73bench: the window (%s) against kv73sim --paced=%d, a full download and a full upload\n\n",
+                qPrintable(QGuiApplication::platformName()), Baud);
     Print(Measure(desk.Log()));
     return 0;
 }
