@@ -1,4 +1,5 @@
 #include "frm_mset.h"
+#include "journal.h"
 #include "program_version.h"
 #include "start_arguments.h"
 
@@ -89,7 +90,10 @@ int main(int argc, char* argv[])
     for (const QString& name : icons.entryList())
         icon.addFile(icons.filePath(name));
     QApplication::setWindowIcon(icon);
+    JournalStart journal = StartJournal();
     Tfrm_mset frm_mset;
+    if (journal.journal)
+        frm_mset.Model().UseJournal(*journal.journal, "kv73config", ProgramVersion, journal.notices);
     if (start.profile)
         frm_mset.Model().OpenStartProfile(*start.profile);
     frm_mset.show();

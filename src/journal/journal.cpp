@@ -334,4 +334,28 @@ Retention ReadRetention(const std::string& settingsFile, FileCalls& calls)
     return retention;
 }
 
+JournalStart StartJournal(const Environment& environment, JournalInstant now)
+{
+    JournalStart start;
+    Place folder = DefaultJournalFolder(environment);
+    if (folder.failure) {
+        start.notices.push_back(std::move(*folder.failure));
+        return start;
+    }
+    Retention retention;
+    if (Place settings = DefaultSettingsFile(environment); settings.failure)
+        start.notices.push_back(std::move(*settings.failure));
+    else
+        retention = ReadRetention(settings.path);
+    if (retention.notice)
+        start.notices.push_back(std::move(*retention.notice));
+    start.journal.emplace(std::move(folder.path));
+    Removal pruned = start.journal->Prune(retention.keepDays, now);
+    if (pruned.failure)
+        start.notices.push_back(std::move(*pruned.failure));
+    for (SkippedLine& skipped : pruned.skipped)
+        start.notices.push_back(std::move(skipped.failure));
+    return start;
+}
+
 } // namespace kv73

@@ -147,4 +147,14 @@ struct Retention {
 // A number too large to count with stands for as long as can be counted.
 Retention ReadRetention(const std::string& settingsFile, FileCalls& calls = SystemFileCalls());
 
+// The journal as a program starts with it: in the default folder, the
+// records older than the retention removed. `notices` tell what did not go
+// as it should on the way (a setting that is no number of days, a removal
+// that failed); there is no journal only when there is no folder for it.
+struct JournalStart {
+    std::optional<Journal> journal;
+    std::vector<Failure> notices;
+};
+JournalStart StartJournal(const Environment& environment = SystemEnvironment, JournalInstant now = JournalNow());
+
 } // namespace kv73

@@ -10,6 +10,7 @@
 #include "windows1252.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace kv73 {
 
@@ -63,6 +64,19 @@ WindowModel::WindowModel(TransferHost& host, WindowView& view)
     for (const ProfileKey& key : ProfileKeys)
         texts_.push_back(StartText(key.control));
     savedTexts_ = SettingTexts();
+}
+
+void WindowModel::UseJournal(Journal& journal, std::string program, std::string version,
+                             const std::vector<Failure>& notices)
+{
+    journal_ = &journal;
+    program_ = std::move(program);
+    version_ = std::move(version);
+    std::u16string tip;
+    for (const Failure& notice : notices)
+        tip += (tip.empty() ? u"" : u"\n") + Utf8ToUtf16("Journal: " + FailureText(notice));
+    SetPanel(panelText_, std::move(tip));
+    Flush();
 }
 
 // ---- What the user did ------------------------------------------------------
@@ -163,6 +177,8 @@ void WindowModel::SaveProfileFile(const std::string& file)
         return;
     }
     savedTexts_ = SettingTexts();
+    profileFile_ = file;
+    profileTexts_ = savedTexts_;
 }
 
 void WindowModel::LoadProfileFile(const std::string& file)
@@ -178,6 +194,8 @@ void WindowModel::LoadProfileFile(const std::string& file)
     savedTexts_ = SettingTexts();
 
     const std::optional<std::string> notice = LoadNotice(file, read);
+    profileFile_ = notice ? std::string() : file;
+    profileTexts_ = savedTexts_;
     std::u16string message = notice ? Utf8ToUtf16(*notice) : std::u16string();
     // A good load clears what an earlier load said there, and nothing else.
     if (message.empty() && (loadMessage_.empty() || panelText_ != loadMessage_))
@@ -278,6 +296,8 @@ void WindowModel::ShowMessage(const std::string& text)
     Flush();
     view_.ShowInformation(Cp1252ToUtf16(text));
     SetProgress({});
+    if (!recordTip_.empty())
+        SetPanel(panelText_, std::exchange(recordTip_, {}));
 }
 
 // Each report comes after the status text that goes with it, which has
@@ -287,25 +307,40 @@ void WindowModel::Report(const TransferReport& report)
     using Kind = TransferReport::Kind;
     switch (report.kind) {
     case Kind::Connecting:
-        if (report.beacons == 0) {
-            SetProgress({});
-            if (report.download)
-                downloadTexts_ = SettingTexts();
-        }
+        if (report.beacons == 0)
+            TransferStarted(report.download);
         SetPanel(panelText_, Cp1252ToUtf16(WaitingTip(report.waitedSeconds)));
         break;
     case Kind::Progress:
         SetProgress({true, report.done, report.total});
+        if (report.download)
+            running_ = report;
         break;
     case Kind::Succeeded:
         // A download sent the fields as they were at its start.
         savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
+        if (report.download)
+            recordTip_ = Record(JournalDirection::Download, JournalResult::Success, report, transferSettings_);
+        else
+            recordTip_ = Record(JournalDirection::Upload, JournalResult::Success, report,
+                                ProfileBytes(*this).value_or(""));
         break;
-    case Kind::GaveUp:
+    case Kind::GaveUp: {
         SetProgress({});
-        SetPanel(panelText_, Cp1252ToUtf16(GaveUpTip(report)));
+        std::u16string tip = Cp1252ToUtf16(GaveUpTip(report));
+        if (report.download && report.done > 0) {
+            const std::u16string recorded = Record(JournalDirection::Download, JournalResult::Partial, report,
+                                                   transferSettings_);
+            tip += recorded.empty() ? u"" : u"\n" + recorded;
+        }
+        SetPanel(panelText_, std::move(tip));
         break;
+    }
     case Kind::Stopped:
+        SetProgress({});
+        if (report.download && report.done > 0)
+            SetPanel(panelText_, Record(JournalDirection::Download, JournalResult::Stopped, report, transferSettings_));
+        break;
     case Kind::PortFailed:
     case Kind::PortLost:
     case Kind::Refused:
@@ -317,6 +352,51 @@ void WindowModel::Report(const TransferReport& report)
 void WindowModel::Settled()
 {
     Flush();
+}
+
+void WindowModel::TransferStarted(bool download)
+{
+    // A start ends a download that was running: as Stop would have.
+    if (running_ && running_->done > 0)
+        Record(JournalDirection::Download, JournalResult::Stopped, *running_, transferSettings_);
+    SetProgress({});
+    recorded_ = false;
+    recordTip_.clear();
+    transferPort_ = PortName();
+    transferProfile_ = SettingTexts() == profileTexts_ ? profileFile_ : std::string();
+    transferSettings_.clear();
+    if (!download)
+        return;
+    downloadTexts_ = SettingTexts();
+    transferSettings_ = ProfileBytes(*this).value_or("");
+}
+
+// Once per transfer: a download that is stopped and then given up on is
+// recorded when it is stopped. Says where the record went, or why it did
+// not; empty without a journal.
+std::u16string WindowModel::Record(JournalDirection direction, JournalResult result, const TransferReport& report,
+                                   const std::string& settings)
+{
+    running_.reset();
+    if (!journal_ || recorded_)
+        return {};
+    recorded_ = true;
+    JournalRecord record;
+    StampTime(record, JournalNow());
+    record.direction = direction;
+    record.result = result;
+    record.port = transferPort_;
+    record.device = PortDevice(transferPort_);
+    record.acknowledged = report.done;
+    record.total = report.total;
+    record.profileName = direction == JournalDirection::Download ? transferProfile_ : std::string();
+    record.program = program_;
+    record.version = version_;
+    record.settings = settings;
+    const Recorded recorded = journal_->Record(record);
+    if (recorded.failure)
+        return Utf8ToUtf16(NotRecordedText(*recorded.failure));
+    return Utf8ToUtf16(RecordedText(recorded.file));
 }
 
 void WindowModel::SetPanel(std::u16string text, std::u16string tip)

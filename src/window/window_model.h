@@ -9,11 +9,17 @@
 //
 // A view calls the handlers below for what the user did; the model answers
 // through WindowView: ShowText at once for a field's text, Show once per
-// event for the rest. Everything runs on the window's event thread; the
+// event for the rest.
+//
+// With a journal (UseJournal), every transfer that reached the unit is
+// recorded: a download that succeeded, or that ended after the unit had
+// acknowledged part of it, and an upload that succeeded. The message panel's
+// tooltip then says where it was recorded, or why it could not be. Everything runs on the window's event thread; the
 // model's boxes and dialogs run nested event loops, as the engine's do.
 #pragma once
 
 #include "form_fields.h"
+#include "journal.h"
 #include "port_list.h"
 #include "transfer_engine.h"
 #include "transfer_host.h"
@@ -43,6 +49,12 @@ public:
 
     TransferEngine& Engine() { return engine_; }
     const TransferEngine& Engine() const { return engine_; }
+
+    // Records the transfers from now on in `journal`, which outlives the
+    // model, as made by `program` of `version`. `notices` (from starting the
+    // journal) stand in the message panel's tooltip until it shows another.
+    void UseJournal(Journal& journal, std::string program, std::string version,
+                    const std::vector<Failure>& notices = {});
 
     // ---- What the user did --------------------------------------------
 
@@ -115,6 +127,10 @@ private:
     void SetField(std::size_t index, std::u16string text, const std::u16string* shown = nullptr);
     Texts SettingTexts() const;
     void SetPanel(std::u16string text, std::u16string tip);
+    // The start of a transfer, and its end as the journal keeps it.
+    void TransferStarted(bool download);
+    std::u16string Record(JournalDirection direction, JournalResult result, const TransferReport& report,
+                          const std::string& settings);
     void SetProgress(TransferProgress progress);
     void Mark(Shown parts);
     void Flush();
@@ -133,6 +149,22 @@ private:
     std::string openedFile_; // last confirmed in the open dialog
     Texts savedTexts_;       // the setting fields with no unsaved edits
     Texts downloadTexts_;    // the setting fields the running download sends
+
+    // The profile file last saved or loaded, and the fields as they were then.
+    std::string profileFile_;
+    Texts profileTexts_;
+
+    Journal* journal_ = nullptr;
+    std::string program_;
+    std::string version_;
+    // The transfer running or just ended: the port it opened, the profile
+    // file its fields are, and a download's settings as a profile.
+    std::string transferPort_;
+    std::string transferProfile_;
+    std::string transferSettings_;
+    bool recorded_ = false;
+    std::optional<TransferReport> running_; // a download's last progress, while it runs
+    std::u16string recordTip_;              // what the last record said, for the panel after the box
 };
 
 } // namespace kv73

@@ -2,6 +2,8 @@
 // the windows hold their texts.
 #pragma once
 
+#include "failure.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,10 @@ inline constexpr std::u16string_view DiscardButton = u"Discard";
 
 // "The profile could not be saved to /home/kari/mor.sf: Permission denied."
 std::u16string SaveFailedText(std::u16string_view file, std::u16string_view reason);
+
+// The message panel's tooltip after a transfer that the journal keeps: where
+// it was recorded, or why it was not. UTF-8.
+std::string RecordedText(const std::string& file);
+std::string NotRecordedText(const Failure& failure);
 
 } // namespace kv73

@@ -38,7 +38,13 @@ void WriteFile(const std::string& path, const std::string& bytes)
 // The model with a unit on its port that answers at once.
 class WindowModelTest : public ::testing::Test, public ModelBench {
 protected:
-    void PlugInUnit() { host.portOpens = true; }
+    void PlugInUnit(std::vector<Fault> faults = {})
+    {
+        host.portOpens = true;
+        UnitMemory memory;
+        memory.fill(0xFF);
+        unit_ = SimulatedUnit(0, std::move(faults), memory);
+    }
 
     // Hands the unit everything written since the last call and feeds its
     // replies back, each in one chunk, until the engine writes nothing more.
@@ -72,11 +78,7 @@ protected:
     ScratchFolder folder_;
 
 private:
-    SimulatedUnit unit_{0, {}, [] {
-                            UnitMemory memory;
-                            memory.fill(0xFF);
-                            return memory;
-                        }()};
+    SimulatedUnit unit_{0, {}, {}};
     FrameReceiver unitRx_;
     std::size_t seen_ = 0;
 };
@@ -475,6 +477,150 @@ TEST_F(WindowModelTest, AGiveUpHidesTheProgressAndSaysHowFarTheTransferGot)
     EXPECT_FALSE(model.Progress().shown);
     EXPECT_EQ(U8(model.PanelTip()), GaveUpTip(gaveUp));
     EXPECT_EQ(view.shown, std::vector<Shown>{Shown::Progress | Shown::Panel});
+}
+
+// ---- The journal ------------------------------------------------------------
+
+class JournalInTheWindowTest : public WindowModelTest {
+protected:
+    void SetUp() override { model.UseJournal(journal_, "kv73config", "1.0.0"); }
+
+    std::vector<JournalEntry> Entries() const
+    {
+        const JournalListing listing = journal_.List();
+        EXPECT_FALSE(listing.failure);
+        return listing.entries;
+    }
+
+    Journal journal_{folder_.File("journal")};
+};
+
+Fault StopAfter(int request)
+{
+    Fault fault;
+    fault.kind = FaultKind::StopAfter;
+    fault.index = request;
+    return fault;
+}
+
+TEST_F(JournalInTheWindowTest, EachTransferThatReachedTheUnitIsRecordedAndLoadsBack)
+{
+    const std::string profile = folder_.File("mor.sf");
+    WriteFile(profile, "[TEL]\r\nown=+4791234567\r\n[JFQ]\r\nm1=Hjelp \xE6\xF8\xE5\r\n");
+    model.OpenStartProfile(profile);
+    PlugInUnit();
+    model.TextEdited("cbox_com", u"sim-\u00e6\u00f8\u00e5");
+    const std::optional<std::string> sent = ProfileBytes(model);
+    Transfer("btn_down");
+    Transfer("btn_load");
+
+    const std::vector<JournalEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const JournalRecord& down = entries[0].record;
+    EXPECT_EQ(down.direction, JournalDirection::Download);
+    EXPECT_EQ(down.result, JournalResult::Success);
+    EXPECT_EQ(down.acknowledged, DownloadRequests);
+    EXPECT_EQ(down.total, DownloadRequests);
+    EXPECT_EQ(down.port, "sim-\xc3\xa6\xc3\xb8\xc3\xa5");
+    EXPECT_EQ(down.device, PortDevice("sim-\xc3\xa6\xc3\xb8\xc3\xa5"));
+    EXPECT_EQ(down.profileName, profile) << "the port is no setting of the unit";
+    EXPECT_EQ(down.program, "kv73config");
+    EXPECT_EQ(down.version, "1.0.0");
+    EXPECT_EQ(journal_.ReadSettings(entries[0]).settings, sent.value_or("?"));
+    const JournalRecord& up = entries[1].record;
+    EXPECT_EQ(up.direction, JournalDirection::Upload);
+    EXPECT_EQ(up.acknowledged, UploadRequests);
+
+    // The panel's tooltip, once the box is closed, says where.
+    EXPECT_TRUE(model.PanelText().empty());
+    EXPECT_EQ(U8(model.PanelTip()), RecordedText(journal_.RecordFile(entries[1])));
+
+    // "Laste inn profil " on a record brings its settings back.
+    model.TextEdited("edt_own", u"");
+    model.TextEdited("edt_m1", u"");
+    view.discard = true;
+    view.chosenFile = journal_.RecordFile(entries[0]);
+    model.Click("btn_read");
+    EXPECT_EQ(model.FieldText("edt_own"), u"+4791234567");
+    EXPECT_EQ(model.FieldText("edt_m1"), u"Hjelp \u00e6\u00f8\u00e5");
+    EXPECT_EQ(model.FieldText("cbox_com"), u"sim-\u00e6\u00f8\u00e5");
+
+    // Settings that differ from the profile's are written without its name.
+    model.TextEdited("edt_call1", u"+4799999999");
+    Transfer("btn_down");
+    ASSERT_EQ(Entries().size(), 3u);
+    EXPECT_TRUE(Entries().back().record.profileName.empty());
+}
+
+TEST_F(JournalInTheWindowTest, ADownloadThatEndedPartWayIsRecordedAsPartialOrStopped)
+{
+    const std::string profile = folder_.File("far.sf");
+    WriteFile(profile, "[TEL]\r\nown=+4790000001\r\n");
+    model.OpenStartProfile(profile);
+    PlugInUnit({StopAfter(12)});
+    model.Click("btn_down");
+    model.Engine().TimerTick(Timer::Beacon);
+    Pump();
+    for (int tick = 0; tick < 4; ++tick)
+        model.Engine().TimerTick(Timer::Resend);
+    ASSERT_EQ(view.boxes.back(), u"Command Over Time");
+
+    // Stopped while running, then given up on: one record, the first.
+    PlugInUnit({StopAfter(7)});
+    model.Click("btn_down");
+    model.Engine().TimerTick(Timer::Beacon);
+    Pump();
+    model.Click("btn_stop");
+    EXPECT_EQ(model.PanelText(), u"Com Is Close");
+    for (int tick = 0; tick < 4; ++tick)
+        model.Engine().TimerTick(Timer::Resend);
+
+    // Started again while running: the one before was stopped.
+    PlugInUnit({StopAfter(3)});
+    model.Click("btn_down");
+    model.Engine().TimerTick(Timer::Beacon);
+    Pump();
+    model.Click("btn_load");
+
+    const std::vector<JournalEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    const std::pair<JournalResult, int> expected[] = {
+        {JournalResult::Partial, 12}, {JournalResult::Stopped, 7}, {JournalResult::Stopped, 3}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].record.result, expected[i].first);
+        EXPECT_EQ(entries[i].record.acknowledged, expected[i].second);
+        EXPECT_EQ(entries[i].record.profileName, profile);
+        EXPECT_NE(journal_.ReadSettings(entries[i]).settings.find("own=+4790000001"), std::string::npos);
+    }
+}
+
+TEST_F(JournalInTheWindowTest, AJournalThatCannotBeWrittenStopsNothingAndSaysSo)
+{
+    WriteFile(folder_.File("journal"), "a file where the folder belongs");
+    PlugInUnit();
+    model.TextEdited("edt_own", u"+4712345678");
+    Transfer("btn_down");
+    EXPECT_EQ(view.boxes.back(), u"DownLoad Success");
+    EXPECT_TRUE(model.PanelText().empty());
+    const std::string tip = U8(model.PanelTip());
+    EXPECT_EQ(tip.rfind("Not recorded in the journal: ", 0), 0u) << tip;
+    EXPECT_NE(tip.find("save them as a profile"), std::string::npos) << tip;
+    EXPECT_EQ(model.FieldText("edt_own"), u"+4712345678");
+}
+
+TEST_F(JournalInTheWindowTest, WhatDidNotReachTheUnitIsNotRecorded)
+{
+    model.Click("btn_down"); // no port
+    PlugInUnit({StopAfter(0)});
+    model.Click("btn_load");
+    model.Engine().TimerTick(Timer::Beacon);
+    Pump();
+    for (int tick = 0; tick < 4; ++tick)
+        model.Engine().TimerTick(Timer::Resend);
+    model.TextEdited("edt_m1", u"Hei \u4e2d");
+    model.Click("btn_down"); // refused
+    EXPECT_TRUE(Entries().empty());
 }
 
 } // namespace
