@@ -473,3 +473,55 @@ TEST_F(JournalTest, KeepTimeIsAWholeNumberOfDaysOrTheDefaultWithANotice)
 }
 
 } // namespace
+
+namespace {
+
+// A program's start: the default folder and settings file from the
+// environment, and the records past the keep time gone.
+TEST_F(JournalTest, AProgramStartsWithTheRecordsPastTheirKeepTimeRemoved)
+{
+    const std::string home = folder_;
+    const Environment environment = [home](const char* name) -> std::optional<std::string> {
+        const std::string variable = name;
+        if (variable == "HOME" || variable == "XDG_STATE_HOME" || variable == "XDG_CONFIG_HOME"
+            || variable == "LOCALAPPDATA")
+            return home;
+        return std::nullopt;
+    };
+    const std::string journalFolder = DefaultJournalFolder(environment).path;
+    const std::string settingsFile = DefaultSettingsFile(environment).path;
+    ASSERT_FALSE(journalFolder.empty());
+    Journal journal(journalFolder);
+    for (const int daysBefore : {200, 40, 20}) {
+        JournalRecord r = SampleRecord(JournalDirection::Download, JournalResult::Success, 35,
+                                       Moment() - days(daysBefore));
+        r.port = std::to_string(daysBefore);
+        ASSERT_EQ(journal.Record(r).failure, std::nullopt);
+    }
+    const auto ports = [&journal] {
+        std::vector<std::string> left;
+        for (const JournalEntry& entry : journal.List().entries)
+            left.push_back(entry.record.port);
+        return left;
+    };
+
+    JournalStart start = StartJournal(environment, Moment());
+    ASSERT_TRUE(start.journal);
+    EXPECT_EQ(start.journal->Folder(), journalFolder);
+    EXPECT_TRUE(start.notices.empty());
+    EXPECT_EQ(ports(), (std::vector<std::string>{"40", "20"})) << "180 days by default";
+
+    fs::create_directories(fs::path(settingsFile).parent_path());
+    ASSERT_EQ(SaveFile(settingsFile, "[journal]\r\nkeepDays=30\r\n"), std::nullopt);
+    start = StartJournal(environment, Moment());
+    EXPECT_TRUE(start.notices.empty());
+    EXPECT_EQ(ports(), std::vector<std::string>{"20"});
+
+    ASSERT_EQ(SaveFile(settingsFile, "[journal]\r\nkeepDays=a month\r\n"), std::nullopt);
+    start = StartJournal(environment, Moment());
+    ASSERT_EQ(start.notices.size(), 1u);
+    EXPECT_EQ(start.notices[0].code, FailureCode::BadSetting);
+    EXPECT_EQ(ports(), std::vector<std::string>{"20"});
+}
+
+} // namespace

@@ -29,6 +29,13 @@ std::string U8(std::u16string_view text)
     return Utf16ToUtf8(text);
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(std::u8string(a.begin(), a.end())),
+                                       std::filesystem::path(std::u8string(b.begin(), b.end())), error);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
@@ -523,7 +530,7 @@ TEST_F(JournalInTheWindowTest, EachTransferThatReachedTheUnitIsRecordedAndLoadsB
     EXPECT_EQ(down.total, DownloadRequests);
     EXPECT_EQ(down.port, "sim-\xc3\xa6\xc3\xb8\xc3\xa5");
     EXPECT_EQ(down.device, PortDevice("sim-\xc3\xa6\xc3\xb8\xc3\xa5"));
-    EXPECT_EQ(down.profileName, profile) << "the port is no setting of the unit";
+    EXPECT_TRUE(SameFile(down.profileName, profile)) << "the port is no setting of the unit: " << down.profileName;
     EXPECT_EQ(down.program, "kv73config");
     EXPECT_EQ(down.version, "1.0.0");
     EXPECT_EQ(journal_.ReadSettings(entries[0]).settings, sent.value_or("?"));
@@ -590,7 +597,7 @@ TEST_F(JournalInTheWindowTest, ADownloadThatEndedPartWayIsRecordedAsPartialOrSto
         SCOPED_TRACE(i);
         EXPECT_EQ(entries[i].record.result, expected[i].first);
         EXPECT_EQ(entries[i].record.acknowledged, expected[i].second);
-        EXPECT_EQ(entries[i].record.profileName, profile);
+        EXPECT_TRUE(SameFile(entries[i].record.profileName, profile)) << entries[i].record.profileName;
         EXPECT_NE(journal_.ReadSettings(entries[i]).settings.find("own=+4790000001"), std::string::npos);
     }
 }
