@@ -36,7 +36,8 @@ void AddPort(std::vector<WinPortInfo>& ports, const std::wstring& name, const st
 {
     if (!IsComName(name))
         return;
-    const bool listed = std::ranges::any_of(ports, [&](const WinPortInfo& port) { return port.name == name; });
+    const bool listed = std::ranges::any_of(
+        ports, [&](const WinPortInfo& port) { return ::_wcsicmp(port.name.c_str(), name.c_str()) == 0; });
     if (!listed)
         ports.push_back({name, description});
 }

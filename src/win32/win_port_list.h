@@ -2,7 +2,7 @@
 // ("COM7") and what Device Manager calls it ("USB Serial Port (COM7)"; empty
 // when Windows gives no friendly name). From SetupAPI's Ports class, with the
 // registry's HARDWARE\DEVICEMAP\SERIALCOMM for ports SetupAPI does not list.
-// Sorted by port number; each name once.
+// Sorted by port number; each name once, in any letter case.
 #pragma once
 
 #include <string>
