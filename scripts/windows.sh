@@ -85,6 +85,7 @@ start_sim dying COM9
 start_sim window COM11 --memory="$WORK/window.mem"
 start_sim window_silent COM12 --stop-after=3
 start_sim paced COM13 --paced
+start_sim whole COM14
 mkdir -p "$WORK/folder"
 ln -sfn "$WORK/folder" "$WINEPREFIX/dosdevices/com10"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$WORK/folder" /f >/dev/null 2>&1
@@ -104,7 +105,7 @@ pids+=($!)
 echo "=== Windows unit and host tests (Wine)"
 (
   cd "$WIN_BUILD"
-  KV73_SIM_PORT=COM7 KV73_SIM_MEMORY="$(winpath "$WORK/answering.mem")" KV73_SIM_SILENT=COM8 \
+  KV73_SIM_PORT=COM7 KV73_SIM_MEMORY="$(winpath "$WORK/answering.mem")" KV73_SIM_PACED=COM13 KV73_SIM_SILENT=COM8 \
     KV73_SIM_DYING=COM9 KV73_SIM_DYING_READY="$(winpath "$WORK/dying.ready")" KV73_REFUSED=COM10 \
     ctest --output-on-failure
 )
@@ -169,9 +170,9 @@ else
   echo "=== kv73config.exe end to end and installer: skipped, this tree has no window (src/win32/window)"
 fi
 
-echo "=== benchmark (Wine, kv73sim paced at 38400 baud)"
-wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13
-python3 "$ROOT/scripts/wire_ratio.py" "$WORK/paced.log"
+echo "=== benchmark (Wine, kv73sim paced at 38400 baud and unpaced)"
+wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13 "$(winpath "$WORK/paced.log")" \
+  COM14 "$(winpath "$WORK/whole.log")"
 for f in "$WIN_BUILD/src/win32/window/kv73config.exe" "$WIN_BUILD"/kv73config-*-setup.exe \
   "$WIN_BUILD"/kv73config-*-portable.zip; do
   [ -e "$f" ] && printf '%-32s %8d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
