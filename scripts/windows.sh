@@ -201,9 +201,13 @@ fi
 echo "=== benchmark (Wine, kv73sim paced at 38400 baud and unpaced)"
 wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13 "$(winpath "$WORK/paced.log")" \
   COM14 "$(winpath "$WORK/whole.log")"
-for f in "$WIN_BUILD/src/win32/window/kv73config.exe" "$WIN_BUILD"/kv73config-*-setup.exe \
-  "$WIN_BUILD"/kv73config-*-portable.zip; do
-  [ -e "$f" ] && printf '%-32s %8d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+# The program as linked, and as it ships: stripped, its symbols beside it.
+sizes=("kv73config.exe as linked" "$WIN_BUILD/src/win32/window/kv73config.exe"
+  "kv73config.exe as shipped" "$WIN_BUILD/kv73config.exe"
+  "its symbols, not shipped" "$WIN_BUILD/kv73config.exe.debug")
+for f in "$WIN_BUILD"/kv73config-*-setup.exe "$WIN_BUILD"/kv73config-*-portable.zip; do sizes+=("$(basename "$f")" "$f"); done
+for ((i = 0; i < ${#sizes[@]}; i += 2)); do
+  [ -e "${sizes[i + 1]}" ] && printf '%-32s %8d bytes\n' "${sizes[i]}" "$(stat -c %s "${sizes[i + 1]}")"
 done
 [ -e "$WORK/e2e.txt" ] && grep 'window shown after' "$WORK/e2e.txt" | head -1
 
