@@ -1,6 +1,9 @@
 // What ships, read back from the built files as Windows reads them: the
-// program stripped, its symbols beside it. The build passes the files'
-// paths (Linux paths, which Wine shows under drive Z:).
+// program stripped, its symbols beside it; and its version record. The
+// build passes the files' paths (Linux paths, which Wine shows under drive
+// Z:).
+#include "program_version.h"
+
 #include <gtest/gtest.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -77,6 +80,99 @@ TEST(ShippedProgram, HoldsNoDebugSectionsAndNamesItsSymbolsFile)
     std::uint32_t crc = 0;
     std::memcpy(&crc, program.data() + crcAt, 4);
     EXPECT_EQ(crc, Crc32(symbols));
+}
+
+class VersionRecord {
+public:
+    explicit VersionRecord(const std::wstring& file)
+    {
+        DWORD ignored = 0;
+        data_.resize(::GetFileVersionInfoSizeW(file.c_str(), &ignored));
+        if (data_.empty() || !::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data_.size()), data_.data()))
+            data_.clear();
+    }
+
+    bool Found() const { return !data_.empty(); }
+
+    const VS_FIXEDFILEINFO* Fixed() const
+    {
+        const auto* value = static_cast<const VS_FIXEDFILEINFO*>(Query(L"\\"));
+        return value && value->dwSignature == VS_FFI_SIGNATURE ? value : nullptr;
+    }
+
+    // The (language, code page) pairs.
+    std::vector<std::pair<WORD, WORD>> Translations() const
+    {
+        std::vector<std::pair<WORD, WORD>> pairs;
+        UINT size = 0;
+        const auto* words = static_cast<const WORD*>(Query(L"\\VarFileInfo\\Translation", &size));
+        for (UINT i = 0; words && i + 1 < size / sizeof(WORD); i += 2)
+            pairs.emplace_back(words[i], words[i + 1]);
+        return pairs;
+    }
+
+    std::optional<std::wstring> String(const std::wstring& block, const std::wstring& name) const
+    {
+        UINT size = 0;
+        const auto* text = static_cast<const wchar_t*>(Query(L"\\StringFileInfo\\" + block + L"\\" + name, &size));
+        if (!text)
+            return std::nullopt;
+        return std::wstring(text, wcsnlen(text, size));
+    }
+
+private:
+    const void* Query(const std::wstring& path, UINT* size = nullptr) const
+    {
+        void* value = nullptr;
+        UINT length = 0;
+        if (!::VerQueryValueW(data_.data(), path.c_str(), &value, &length))
+            return nullptr;
+        if (size)
+            *size = length;
+        return value;
+    }
+
+    std::vector<unsigned char> data_;
+};
+
+// "1.0.0" as the four numbers of a version record: 1, 0, 0, 0.
+std::vector<unsigned> VersionNumbers(const std::string& dotted)
+{
+    std::vector<unsigned> numbers;
+    for (std::size_t from = 0; from <= dotted.size();) {
+        const std::size_t dot = std::min(dotted.find('.', from), dotted.size());
+        numbers.push_back(static_cast<unsigned>(std::stoul(dotted.substr(from, dot - from))));
+        from = dot + 1;
+    }
+    numbers.resize(4, 0);
+    return numbers;
+}
+
+std::vector<unsigned> FixedNumbers(DWORD most, DWORD least)
+{
+    return {HIWORD(most), LOWORD(most), HIWORD(least), LOWORD(least)};
+}
+
+TEST(ShippedProgram, VersionRecordHoldsTheTwoVersionsInUsEnglishAndNothingElse)
+{
+    const VersionRecord record(BuiltFile(KV73_SHIPPED_PROGRAM));
+    ASSERT_TRUE(record.Found()) << KV73_SHIPPED_PROGRAM;
+    const VS_FIXEDFILEINFO* fixed = record.Fixed();
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(FixedNumbers(fixed->dwFileVersionMS, fixed->dwFileVersionLS), (std::vector<unsigned>{1, 1, 1, 1}));
+    EXPECT_EQ(FixedNumbers(fixed->dwProductVersionMS, fixed->dwProductVersionLS), VersionNumbers(ProgramVersion));
+
+    // US English, code page 1252, and no other language.
+    EXPECT_EQ(record.Translations(), (std::vector<std::pair<WORD, WORD>>{{0x0409, 1252}}));
+    EXPECT_EQ(record.String(L"040904E4", L"FileVersion"), std::wstring(L"1.1.1.1"));
+    EXPECT_EQ(record.String(L"040904E4", L"ProductVersion"), Wide(ProgramVersion) + L".0");
+    EXPECT_FALSE(record.String(L"040904B0", L"FileVersion")) << "a Unicode string block besides the 1252 one";
+
+    const wchar_t* absent[] = {L"CompanyName",      L"FileDescription", L"ProductName", L"InternalName",
+                               L"OriginalFilename", L"LegalCopyright",  L"Comments",    L"LegalTrademarks",
+                               L"PrivateBuild",     L"SpecialBuild"};
+    for (const wchar_t* name : absent)
+        EXPECT_FALSE(record.String(L"040904E4", name)) << "the record names " << name;
 }
 
 } // namespace
