@@ -163,6 +163,9 @@ check_installer() {  # SETUP DRIVER PROFILE
   expect "the installed program opens a profile" \
     wine "$driver" open 'C:\Program Files\KV73 Settings Tool\kv73config.exe' "$profile"
   expect "a double-clicked profile opens in the program" wine "$driver" open shell "$profile"
+  expect "the uninstaller shows the program's icon" \
+    env KV73_UNINSTALLER='C:\Program Files\KV73 Settings Tool\uninstall.exe' \
+    wine "$WIN_BUILD/tests/win32/win_package_tests.exe" --gtest_filter=Installer.UninstallerShowsTheProgramsIcon
 
   wineserver -w # the programs the checks opened have ended
   wine "$dir/uninstall.exe" /S

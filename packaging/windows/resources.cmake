@@ -17,6 +17,8 @@ add_custom_command(
   COMMENT "Icon kv73config.ico"
   VERBATIM)
 add_custom_target(kv73config_icon DEPENDS ${KV73_ICO})
+# For the installer, which shows the same icon.
+set_property(TARGET kv73config_icon PROPERTY ICON_FILE ${KV73_ICO})
 
 # The file version is the one the window's design gives the program, not
 # the project's.

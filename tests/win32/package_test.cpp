@@ -1,7 +1,8 @@
 // What ships, read back from the built files as Windows reads them: the
-// program stripped, its symbols beside it; and its version record. The
+// program stripped, its symbols beside it; its version record; and the
+// icons of the installer and the uninstaller against the program's. The
 // build passes the files' paths (Linux paths, which Wine shows under drive
-// Z:).
+// Z:); scripts/windows.sh names an installed uninstaller in KV73_UNINSTALLER.
 #include "program_version.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,57 @@ TEST(ShippedProgram, VersionRecordHoldsTheTwoVersionsInUsEnglishAndNothingElse)
                                L"PrivateBuild",     L"SpecialBuild"};
     for (const wchar_t* name : absent)
         EXPECT_FALSE(record.String(L"040904E4", name)) << "the record names " << name;
+}
+
+// The images of a file's icons (RT_ICON), each as its size and a 64-bit
+// FNV-1a hash of its bytes, sorted.
+std::vector<std::string> IconImages(const std::wstring& file)
+{
+    std::vector<std::string> images;
+    const HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return images;
+    ::EnumResourceNamesW(
+        module, RT_ICON,
+        [](HMODULE from, LPCWSTR type, LPWSTR name, LONG_PTR found) -> BOOL {
+            const HRSRC resource = ::FindResourceW(from, name, type);
+            const HGLOBAL loaded = resource ? ::LoadResource(from, resource) : nullptr;
+            const auto* bytes = static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
+            if (!bytes)
+                return TRUE;
+            const DWORD size = ::SizeofResource(from, resource);
+            std::uint64_t hash = 14695981039346656037u;
+            for (DWORD i = 0; i < size; ++i)
+                hash = (hash ^ bytes[i]) * 1099511628211u;
+            char text[48];
+            std::snprintf(text, sizeof text, "%lu bytes #%016llx", static_cast<unsigned long>(size),
+                          static_cast<unsigned long long>(hash));
+            reinterpret_cast<std::vector<std::string>*>(found)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&images));
+    ::FreeLibrary(module);
+    std::sort(images.begin(), images.end());
+    return images;
+}
+
+#ifdef KV73_SETUP
+TEST(Installer, ShowsTheProgramsIcon)
+{
+    const std::vector<std::string> program = IconImages(BuiltFile(KV73_SHIPPED_PROGRAM));
+    ASSERT_FALSE(program.empty()) << KV73_SHIPPED_PROGRAM;
+    EXPECT_EQ(IconImages(BuiltFile(KV73_SETUP)), program);
+}
+#endif
+
+TEST(Installer, UninstallerShowsTheProgramsIcon)
+{
+    const char* uninstaller = std::getenv("KV73_UNINSTALLER");
+    if (!uninstaller)
+        GTEST_SKIP() << "KV73_UNINSTALLER names no installed uninstaller: scripts/windows.sh sets it";
+    const std::vector<std::string> program = IconImages(BuiltFile(KV73_SHIPPED_PROGRAM));
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(IconImages(Wide(uninstaller)), program) << uninstaller;
 }
 
 } // namespace
