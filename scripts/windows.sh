@@ -85,17 +85,27 @@ start_sim dying COM9
 start_sim window COM11 --memory="$WORK/window.mem"
 start_sim window_silent COM12 --stop-after=3
 start_sim paced COM13 --paced
+start_sim whole COM14
 mkdir -p "$WORK/folder"
 ln -sfn "$WORK/folder" "$WINEPREFIX/dosdevices/com10"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$WORK/folder" /f >/dev/null 2>&1
 # The port services read the list when the prefix starts. The server and
-# the services then stay up for the whole run, so a program starts without
-# starting them; they are started here, apart from ctest's output pipes,
-# which it would otherwise wait on until they ended.
-wineserver -k
-wineserver -w
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# the services then stay up, so a program starts without starting them;
+# they are started here, apart from ctest's output pipes, which it would
+# otherwise wait on until they ended.
+wine_server_up() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+# Ends the server that stays up; from then on the server ends with the last
+# program, so that `wineserver -w` waits for a program and every process it
+# started.
+wine_server_down() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+wine_server_down
+wine_server_up
 
 # The dying unit's line is hung up once the test has its port open.
 (for _ in $(seq 1200); do [ -e "$WORK/dying.ready" ] && break; sleep 0.1; done; kill "$pid_dying" 2>/dev/null) &
@@ -104,7 +114,7 @@ pids+=($!)
 echo "=== Windows unit and host tests (Wine)"
 (
   cd "$WIN_BUILD"
-  KV73_SIM_PORT=COM7 KV73_SIM_MEMORY="$(winpath "$WORK/answering.mem")" KV73_SIM_SILENT=COM8 \
+  KV73_SIM_PORT=COM7 KV73_SIM_MEMORY="$(winpath "$WORK/answering.mem")" KV73_SIM_PACED=COM13 KV73_SIM_SILENT=COM8 \
     KV73_SIM_DYING=COM9 KV73_SIM_DYING_READY="$(winpath "$WORK/dying.ready")" KV73_REFUSED=COM10 \
     ctest --output-on-failure
 )
@@ -118,33 +128,55 @@ check_installer() {  # SETUP DRIVER PROFILE
   local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KV73 Settings Tool.lnk"
   local keys=('HKLM\Software\Classes\.sf' 'HKLM\Software\Classes\KV73.SettingsProfile'
     'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KV73SettingsTool')
-  expect() {  # WHAT COMMAND...
-    local what=$1
+  expect() {  # WHAT COMMAND...: a failure shows what the command said
+    local what=$1 said
     shift
     ran=$((ran + 1))
-    if "$@" >/dev/null 2>&1; then echo "ok: $what"; else echo "FAILED: $what"; bad=$((bad + 1)); fi
+    if said=$("$@" 2>&1); then
+      echo "ok: $what"
+    else
+      echo "FAILED: $what"
+      [ -n "$said" ] && printf '%s\n' "$said" | head -5 | sed 's/^/    /'
+      bad=$((bad + 1))
+    fi
   }
+  reg_has() {  # KEY TEXT QUERY-ARGS...: the key's value holds TEXT
+    local key=$1 text=$2 said
+    shift 2
+    said=$(wine reg query "$key" "$@" 2>&1)
+    grep -qF -- "$text" <<<"$said" || { printf '%s\n' "$said"; return 1; }
+  }
+  # `wine` may return while the installer, or a process it started, still
+  # writes, and the uninstaller runs on from a copy of itself: each is
+  # waited for until every process of the prefix has ended, which
+  # `wineserver -w` tells, never for a time.
+  wine_server_down
   wine "$setup" /S
+  wineserver -w
   expect "the program, README and uninstaller are in Program Files" \
     test -f "$dir/kv73config.exe" -a -f "$dir/README.md" -a -f "$dir/uninstall.exe"
   expect "the Start-menu entry \"KV73 Settings Tool\"" test -f "$lnk"
-  expect ".sf is the profile type" sh -c "wine reg query '${keys[0]}' /ve | grep -q KV73.SettingsProfile"
-  expect "a profile opens as \"kv73config.exe\" \"%1\"" sh -c \
-    "wine reg query '${keys[1]}\\shell\\open\\command' /ve | grep -qF 'KV73 Settings Tool\\kv73config.exe\" \"%1\"'"
-  expect "the uninstaller is registered" sh -c "wine reg query '${keys[2]}' /v UninstallString | grep -q uninstall.exe"
+  expect ".sf is the profile type" reg_has "${keys[0]}" KV73.SettingsProfile /ve
+  expect "a profile opens as \"kv73config.exe\" \"%1\"" \
+    reg_has "${keys[1]}\\shell\\open\\command" 'KV73 Settings Tool\kv73config.exe" "%1"' /ve
+  expect "the uninstaller is registered" reg_has "${keys[2]}" uninstall.exe /v UninstallString
   expect "the installed program opens a profile" \
     wine "$driver" open 'C:\Program Files\KV73 Settings Tool\kv73config.exe' "$profile"
   expect "a double-clicked profile opens in the program" wine "$driver" open shell "$profile"
+  expect "the uninstaller shows the program's icon" \
+    env KV73_UNINSTALLER='C:\Program Files\KV73 Settings Tool\uninstall.exe' \
+    wine "$WIN_BUILD/tests/win32/win_package_tests.exe" --gtest_filter=Installer.UninstallerShowsTheProgramsIcon
 
+  wineserver -w # the programs the checks opened have ended
   wine "$dir/uninstall.exe" /S
-  # The uninstaller runs on from a copy of itself; its last step removes its key.
-  for _ in $(seq 100); do wine reg query "${keys[2]}" >/dev/null 2>&1 || break; sleep 0.3; done
+  wineserver -w
   expect "the uninstall leaves no file in Program Files" test ! -e "$dir"
   expect "the uninstall removes the Start-menu entry" test ! -e "$lnk"
   for key in "${keys[@]}"; do
     expect "the uninstall removes $key" sh -c "! wine reg query '$key' >/dev/null 2>&1"
   done
   echo "installer: $((ran - bad)) passed, $bad failed"
+  wine_server_up
   [ $bad -eq 0 ]
 }
 
@@ -169,12 +201,16 @@ else
   echo "=== kv73config.exe end to end and installer: skipped, this tree has no window (src/win32/window)"
 fi
 
-echo "=== benchmark (Wine, kv73sim paced at 38400 baud)"
-wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13
-python3 "$ROOT/scripts/wire_ratio.py" "$WORK/paced.log"
-for f in "$WIN_BUILD/src/win32/window/kv73config.exe" "$WIN_BUILD"/kv73config-*-setup.exe \
-  "$WIN_BUILD"/kv73config-*-portable.zip; do
-  [ -e "$f" ] && printf '%-32s %8d bytes\n' "$(basename "$f")" "$(stat -c %s "$f")"
+echo "=== benchmark (Wine, kv73sim paced at 38400 baud and unpaced)"
+wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13 "$(winpath "$WORK/paced.log")" \
+  COM14 "$(winpath "$WORK/whole.log")"
+# The program as linked, and as it ships: stripped, its symbols beside it.
+sizes=("kv73config.exe as linked" "$WIN_BUILD/src/win32/window/kv73config.exe"
+  "kv73config.exe as shipped" "$WIN_BUILD/kv73config.exe"
+  "its symbols, not shipped" "$WIN_BUILD/kv73config.exe.debug")
+for f in "$WIN_BUILD"/kv73config-*-setup.exe "$WIN_BUILD"/kv73config-*-portable.zip; do sizes+=("$(basename "$f")" "$f"); done
+for ((i = 0; i < ${#sizes[@]}; i += 2)); do
+  [ -e "${sizes[i + 1]}" ] && printf '%-32s %8d bytes\n' "${sizes[i]}" "$(stat -c %s "${sizes[i + 1]}")"
 done
 [ -e "$WORK/e2e.txt" ] && grep 'window shown after' "$WORK/e2e.txt" | head -1
 

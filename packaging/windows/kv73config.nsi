@@ -1,7 +1,7 @@
 ; The installer of the KV73 Settings Tool for 64-bit Windows. Built by the
 ; target windows_installer (packaging/windows/CMakeLists.txt), which passes
-;   /DVERSION=1.0.0 /DEXE=path\kv73config.exe /DREADME=path\README.md
-;   /DOUTFILE=path\kv73config-1.0.0-setup.exe
+;   /DVERSION=1.0.0 /DEXE=path\kv73config.exe /DICON=path\kv73config.ico
+;   /DREADME=path\README.md /DOUTFILE=path\kv73config-1.0.0-setup.exe
 ; /S installs and uninstalls without a window. The uninstall removes every
 ; file and key the install made.
 Unicode true
@@ -15,6 +15,10 @@ SetCompressor /SOLID lzma
 !define PROG_ID "KV73.SettingsProfile"
 
 Name "${PRODUCT}"
+; The program's icon and name, where NSIS would show its own.
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
 RequestExecutionLevel admin

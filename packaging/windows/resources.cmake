@@ -17,6 +17,13 @@ add_custom_command(
   COMMENT "Icon kv73config.ico"
   VERBATIM)
 add_custom_target(kv73config_icon DEPENDS ${KV73_ICO})
+# For the installer, which shows the same icon.
+set_property(TARGET kv73config_icon PROPERTY ICON_FILE ${KV73_ICO})
+
+# The file version is the one the window's design gives the program, not
+# the project's.
+set(KV73_FILE_VERSION 1.1.1.1)
+string(REPLACE "." "," KV73_FILE_VERSION_COMMAS ${KV73_FILE_VERSION})
 
 set(KV73_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 set(KV73_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")

@@ -79,7 +79,8 @@ std::optional<char32_t> FirstLostCharacter(std::wstring_view text)
     return std::nullopt;
 }
 
-WinHostBase::WinHostBase()
+WinHostBase::WinHostBase(WinReadWait readWait)
+    : mycom(readWait)
 {
     RegisterHostClass();
     messages_ = ::CreateWindowExW(0, HostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),

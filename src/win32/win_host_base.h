@@ -24,7 +24,9 @@
 
 class WinHostBase : public kv73::TransferHost {
 public:
-    WinHostBase();
+    // `readWait`: how the port waits for received bytes; the program's own
+    // way unless a benchmark measures another.
+    explicit WinHostBase(WinReadWait readWait = WinSerialPort::DefaultReadWait);
     ~WinHostBase() override;
     WinHostBase(const WinHostBase&) = delete;
     WinHostBase& operator=(const WinHostBase&) = delete;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -51,6 +53,145 @@ bool SetLine(HANDLE file, DCB dcb)
     return true;
 }
 
+// The time-outs (and for CommEvent the events) that make reads wait in the
+// given way. No write time-out: a write takes as long as the line needs.
+bool SetReadWait(HANDLE file, WinReadWait wait)
+{
+    COMMTIMEOUTS timeouts{};
+    switch (wait) {
+    case WinReadWait::IdleGap:
+        // No total time-out: a read waits for its first byte as long as it takes.
+        timeouts.ReadIntervalTimeout = WinSerialPort::ReadIntervalTimeout;
+        break;
+    case WinReadWait::FirstByte:
+        timeouts = {MAXDWORD, MAXDWORD, WinSerialPort::FirstByteTimeout, 0, 0};
+        break;
+    case WinReadWait::CommEvent:
+        // A read returns at once with what is there.
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        break;
+    }
+    return ::SetCommTimeouts(file, &timeouts) && (wait != WinReadWait::CommEvent || ::SetCommMask(file, EV_RXCHAR));
+}
+
+// Pause before a read is made again after one that ended empty at once.
+constexpr DWORD IdlePause = 20;
+// An index that WaitForMultipleObjects never returns.
+constexpr DWORD NotWaitedOn = MAXIMUM_WAIT_OBJECTS;
+
+// The receiving half of the I/O thread: one overlapped operation at a time,
+// a read or (CommEvent) a wait for a received byte, signalled through
+// Signal(). Bytes read are handed to `deliver` as one chunk.
+class Reception {
+public:
+    enum class Step {
+        Pending, // an operation is under way
+        Again,   // one ended: start the next
+        Idle,    // a read ended empty sooner than it should: start the next after IdlePause
+        Failed,  // Error() tells why
+    };
+
+    Reception(HANDLE file, WinReadWait wait, std::function<void(const std::uint8_t*, DWORD)> deliver)
+        : file_(file)
+        , wait_(wait)
+        , deliver_(std::move(deliver))
+    {
+        overlapped_.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Reception() { ::CloseHandle(overlapped_.hEvent); }
+    Reception(const Reception&) = delete;
+    Reception& operator=(const Reception&) = delete;
+
+    HANDLE Signal() const { return overlapped_.hEvent; }
+    bool Pending() const { return pending_ != Operation::None; }
+    DWORD Error() const { return error_; }
+
+    Step Start()
+    {
+        if (!waitForByte_) {
+            DWORD n = 0;
+            if (::ReadFile(file_, buffer_, WinSerialPort::MaxChunkSize, &n, &overlapped_))
+                return AfterRead(n, false);
+            return PendingOr(Operation::Read);
+        }
+        waitForByte_ = false;
+        // A byte that came since the empty read ends the wait at once.
+        if (::WaitCommEvent(file_, &events_, &overlapped_))
+            return Step::Again;
+        return PendingOr(Operation::Wait);
+    }
+
+    // After Signal() is set.
+    Step Finish()
+    {
+        DWORD n = 0;
+        const Operation done = std::exchange(pending_, Operation::None);
+        if (!::GetOverlappedResult(file_, &overlapped_, &n, FALSE))
+            return Fail();
+        return done == Operation::Wait ? Step::Again : AfterRead(n, true);
+    }
+
+    // After CancelIo: waits until the pending operation has ended.
+    void Abandon()
+    {
+        DWORD n = 0;
+        if (pending_ == Operation::Wait)
+            ::SetCommMask(file_, 0); // ends a wait that the cancel does not
+        if (Pending())
+            ::GetOverlappedResult(file_, &overlapped_, &n, TRUE);
+        pending_ = Operation::None;
+    }
+
+private:
+    enum class Operation { None, Read, Wait };
+
+    // An empty read: CommEvent's found nothing queued, so a wait for a byte
+    // comes next; FirstByte's ended after waiting its time out. Any other,
+    // and CommEvent's third in a row (a driver that signals bytes it does
+    // not give), is made again after a pause, not in a spin.
+    Step AfterRead(DWORD n, bool waited)
+    {
+        if (n > 0) {
+            emptyReads_ = 0;
+            deliver_(buffer_, n);
+            return Step::Again;
+        }
+        if (wait_ == WinReadWait::CommEvent && ++emptyReads_ < 3) {
+            waitForByte_ = true;
+            return Step::Again;
+        }
+        if (wait_ == WinReadWait::FirstByte && waited)
+            return Step::Again;
+        emptyReads_ = 0;
+        return Step::Idle;
+    }
+
+    Step PendingOr(Operation operation)
+    {
+        if (::GetLastError() != ERROR_IO_PENDING)
+            return Fail();
+        pending_ = operation;
+        return Step::Pending;
+    }
+
+    Step Fail()
+    {
+        error_ = ::GetLastError();
+        return Step::Failed;
+    }
+
+    HANDLE file_;
+    WinReadWait wait_;
+    std::function<void(const std::uint8_t*, DWORD)> deliver_;
+    OVERLAPPED overlapped_{};
+    Operation pending_ = Operation::None;
+    bool waitForByte_ = false;
+    int emptyReads_ = 0;
+    DWORD events_ = 0;
+    DWORD error_ = ERROR_SUCCESS;
+    std::uint8_t buffer_[WinSerialPort::MaxChunkSize];
+};
+
 WinSerialPort::OpenFailure Failure(DWORD error, const std::wstring& path)
 {
     return {error, path, kv73::Utf16FromUtf8(kv73::SystemReason(error))};
@@ -88,9 +229,7 @@ std::optional<WinSerialPort::OpenFailure> WinSerialPort::Open(std::wstring_view 
         return Failure(::GetLastError(), path);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    // No total time-out: a read waits for its first byte as long as it takes.
-    COMMTIMEOUTS timeouts{ReadIntervalTimeout, 0, 0, 0, 0};
-    if (!::GetCommState(file, &dcb) || !SetLine(file, dcb) || !::SetCommTimeouts(file, &timeouts)) {
+    if (!::GetCommState(file, &dcb) || !SetLine(file, dcb) || !SetReadWait(file, readWait_)) {
         const DWORD error = ::GetLastError();
         ::CloseHandle(file);
         return Failure(error, path);
@@ -165,80 +304,81 @@ bool WinSerialPort::NextWrite(std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-// The I/O thread: always one read under way, at most one write, and a wait
-// for whichever ends first, or for Close, or for a new write.
+// The I/O thread: always one read (or wait for bytes) under way, at most one
+// write, and a wait for whichever ends first, or for Close, or for a new
+// write.
 void WinSerialPort::Run(HANDLE file, HANDLE stop, HANDLE wake, WPARAM session)
 {
-    OVERLAPPED reading{};
+    Reception reception(file, readWait_, [this](const std::uint8_t* data, DWORD size) { Deliver(data, size); });
     OVERLAPPED writing{};
-    reading.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     writing.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::uint8_t buffer[MaxChunkSize];
     std::vector<std::uint8_t> unsent;
-    bool readPending = false;
     bool writePending = false;
     bool failed = false;
-    DWORD n = 0;
     DWORD error = ERROR_SUCCESS; // of the call that failed
     while (!failed) {
-        if (!readPending) {
-            if (::ReadFile(file, buffer, MaxChunkSize, &n, &reading)) {
-                if (n > 0)
-                    Deliver(buffer, n);
-                // A driver that answers an empty read at once is asked again
-                // at a walking pace, not in a spin.
-                else if (::WaitForSingleObject(stop, 20) == WAIT_OBJECT_0)
-                    break;
-                continue;
-            }
-            readPending = ::GetLastError() == ERROR_IO_PENDING;
-            failed = !readPending;
+        // How long to wait: not at all while operations end at once.
+        DWORD timeout = INFINITE;
+        if (!reception.Pending()) {
+            const Reception::Step step = reception.Start();
+            failed = step == Reception::Step::Failed;
             if (failed)
-                error = ::GetLastError();
+                error = reception.Error();
+            else if (step == Reception::Step::Again)
+                timeout = 0;
+            else if (step == Reception::Step::Idle)
+                timeout = IdlePause;
         }
         if (!failed && !writePending && (!unsent.empty() || NextWrite(unsent))) {
+            DWORD n = 0;
             if (::WriteFile(file, unsent.data(), static_cast<DWORD>(unsent.size()), &n, &writing)) {
-                unsent.erase(unsent.begin(), unsent.begin() + n);
-                continue;
+                unsent.erase(unsent.begin(), unsent.begin() + std::min<std::size_t>(n, unsent.size()));
+                timeout = 0;
+            } else {
+                writePending = ::GetLastError() == ERROR_IO_PENDING;
+                failed = !writePending;
+                if (failed)
+                    error = ::GetLastError();
             }
-            writePending = ::GetLastError() == ERROR_IO_PENDING;
-            failed = !writePending;
-            if (failed)
-                error = ::GetLastError();
         }
         if (failed)
             break;
-        const HANDLE events[] = {stop, wake, reading.hEvent, writing.hEvent};
-        const DWORD which = ::WaitForMultipleObjects(writePending ? 4 : 3, events, FALSE, INFINITE);
-        if (which == WAIT_OBJECT_0)
+        HANDLE events[4] = {stop, wake};
+        DWORD count = 2;
+        const DWORD readAt = reception.Pending() ? count++ : NotWaitedOn;
+        const DWORD writeAt = writePending ? count++ : NotWaitedOn;
+        if (readAt != NotWaitedOn)
+            events[readAt] = reception.Signal();
+        if (writeAt != NotWaitedOn)
+            events[writeAt] = writing.hEvent;
+        const DWORD which = ::WaitForMultipleObjects(count, events, FALSE, timeout) - WAIT_OBJECT_0;
+        if (which == 0)
             break;
-        if (which == WAIT_OBJECT_0 + 2) {
-            readPending = false;
-            failed = !::GetOverlappedResult(file, &reading, &n, FALSE);
+        if (which == readAt) {
+            failed = reception.Finish() == Reception::Step::Failed;
             if (failed)
-                error = ::GetLastError();
-            else if (n > 0)
-                Deliver(buffer, n);
-        } else if (which == WAIT_OBJECT_0 + 3) {
+                error = reception.Error();
+        } else if (which == writeAt) {
             writePending = false;
+            DWORD n = 0;
             failed = !::GetOverlappedResult(file, &writing, &n, FALSE);
             if (failed)
                 error = ::GetLastError();
             else
                 unsent.erase(unsent.begin(), unsent.begin() + std::min<std::size_t>(n, unsent.size()));
-        } else if (which != WAIT_OBJECT_0 + 1) {
+        } else if (which >= count && which != WAIT_TIMEOUT - WAIT_OBJECT_0) {
             failed = true;
             error = ::GetLastError();
         }
     }
-    if (readPending || writePending) {
+    if (reception.Pending() || writePending) {
         ::CancelIo(file);
-        if (readPending)
-            ::GetOverlappedResult(file, &reading, &n, TRUE);
-        if (writePending)
+        reception.Abandon();
+        if (writePending) {
+            DWORD n = 0;
             ::GetOverlappedResult(file, &writing, &n, TRUE);
+        }
     }
-    ::CloseHandle(reading.hEvent);
     ::CloseHandle(writing.hEvent);
     if (failed)
         ::PostMessageW(window_, lostMessage_, session, static_cast<LPARAM>(error));

@@ -2,13 +2,13 @@
 // parity, one stop bit, no flow control, DTR and RTS on, opened for
 // exclusive use; every byte passes unchanged.
 //
-// One I/O thread per open port does the overlapped reads and writes. A read
-// waits for its first byte as long as it takes and ends after 256 bytes or
-// when the line has been idle for ReadIntervalTimeout: each read is one
-// chunk, and a reply reaches the engine about as soon as its last byte. The thread keeps the chunks in order and
-// posts one notice message at a time to the window given to Attach; the
-// owner's thread then takes them with TakeChunk. Writes are queued and go
-// out in order, each completely; Write never waits for the line.
+// One I/O thread per open port does the overlapped reads and writes. It
+// waits for received bytes in one of the ways of WinReadWait and hands them
+// on in chunks of 1 to MaxChunkSize bytes, in order, about as soon as they
+// arrive. The thread keeps the chunks in order and posts one notice message
+// at a time to the window given to Attach; the owner's thread then takes
+// them with TakeChunk. Writes are queued and go out in order, each
+// completely; Write never waits for the line.
 //
 // When a read or write fails while the port is open (an adapter pulled out,
 // a device gone), the thread posts the lost message and ends: nothing spins.
@@ -37,12 +37,29 @@
 // \\.\CNCA0, is passed through. The name is trimmed of blanks first.
 std::wstring WinPortPath(std::wstring_view name);
 
+// How the I/O thread waits for received bytes.
+enum class WinReadWait {
+    // A read ends after 256 bytes or once the line has been idle for
+    // WinSerialPort::ReadIntervalTimeout.
+    IdleGap,
+    // A read ends as soon as a byte is there, with what the driver holds.
+    FirstByte,
+    // A read returns at once with what the driver holds; when it holds
+    // nothing, WaitCommEvent on EV_RXCHAR comes first.
+    CommEvent,
+};
+
 class WinSerialPort {
 public:
     static constexpr DWORD MaxChunkSize = 256;
-    // Milliseconds of silence after a byte that end a read. The 20 ms of the
-    // original component would hold every reply back by 20 ms.
+    // IdleGap: milliseconds of silence after a byte that end a read.
     static constexpr DWORD ReadIntervalTimeout = 1;
+    // FirstByte: milliseconds after which a read that got nothing ends, to be
+    // made anew.
+    static constexpr DWORD FirstByteTimeout = 1000;
+    // The way the program reads; the others are kept for the benchmark,
+    // which sets them against each other.
+    static constexpr WinReadWait DefaultReadWait = WinReadWait::CommEvent;
 
     struct OpenFailure {
         DWORD error;        // GetLastError() of the call that failed
@@ -50,7 +67,10 @@ public:
         std::wstring words; // the system's sentence for error ("Access is denied")
     };
 
-    WinSerialPort() = default;
+    explicit WinSerialPort(WinReadWait readWait = DefaultReadWait)
+        : readWait_(readWait)
+    {
+    }
     ~WinSerialPort();
     WinSerialPort(const WinSerialPort&) = delete;
     WinSerialPort& operator=(const WinSerialPort&) = delete;
@@ -81,6 +101,7 @@ private:
     void Deliver(const std::uint8_t* data, DWORD size);
     bool NextWrite(std::vector<std::uint8_t>& bytes);
 
+    const WinReadWait readWait_;
     HWND window_ = nullptr;
     UINT chunkMessage_ = 0;
     UINT lostMessage_ = 0;

@@ -9,11 +9,10 @@
 // of the request that follows it.
 #include "desk.h"
 #include "frm_mset.h"
+#include "transfer_figures.h"
 
 #include <QApplication>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -22,68 +21,10 @@ using namespace kv73;
 namespace {
 
 constexpr int Baud = 38400;
-constexpr double BitsPerByte = 10;
 constexpr double RatioTarget = 1.10;
 constexpr double MedianTargetMs = 0.3;
 constexpr double P95TargetMs = 5;
 const milliseconds TransferWait(30000);
-
-struct TransferFigures {
-    const char* name = "?";
-    int requests = 0;
-    long long bytes = 0;                // requests and replies, both ways
-    long long start = 0;                // µs: the connect reply's last byte
-    long long end = 0;                  // µs: the last reply's last byte
-    std::vector<long long> turnarounds; // µs
-
-    double TotalSeconds() const { return static_cast<double>(end - start) / 1e6; }
-    double WireSeconds() const { return static_cast<double>(bytes) * BitsPerByte / Baud; }
-    double Ratio() const { return TotalSeconds() / WireSeconds(); }
-};
-
-bool AcceptedConnectReply(const LogLine& line)
-{
-    const Bytes frame = line.Frame();
-    return line.event == "tx" && line.Command() == RSP_CONNECT && frame.size() > 5 && frame[5] == STATUS_ACCEPTED;
-}
-
-// One entry per transfer, each beginning with an accepted connect reply.
-std::vector<TransferFigures> Measure(const std::vector<LogLine>& log)
-{
-    std::vector<TransferFigures> transfers;
-    long long lastReply = 0;
-    for (const LogLine& line : log) {
-        if (AcceptedConnectReply(line)) {
-            transfers.emplace_back();
-            transfers.back().start = lastReply = line.time;
-            continue;
-        }
-        const std::uint8_t command = line.Command();
-        if (transfers.empty() || command == CMD_CONNECT || command == RSP_CONNECT)
-            continue;
-        TransferFigures& t = transfers.back();
-        if (line.event == "rx") {
-            if (t.requests++ == 0)
-                t.name = command == CMD_READ_BLOCK ? "upload" : "download";
-            t.bytes += line.Number("len");
-            t.turnarounds.push_back(line.Number("first") - lastReply);
-        } else if (line.event == "tx" || line.event == "stray") {
-            t.bytes += line.Number("len");
-            t.end = lastReply = line.time;
-        }
-    }
-    return transfers;
-}
-
-// Nearest rank, in milliseconds.
-double PercentileMs(std::vector<long long> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
-    return static_cast<double>(values[std::max<std::size_t>(rank, 1) - 1]) / 1e3;
-}
 
 void Print(const std::vector<TransferFigures>& transfers)
 {

@@ -12,7 +12,11 @@
 
 class ConsoleHost : public WinHostBase, public kv73::TransferListener {
 public:
-    ConsoleHost() { Drive(engine_); }
+    explicit ConsoleHost(WinReadWait readWait = WinSerialPort::DefaultReadWait)
+        : WinHostBase(readWait)
+    {
+        Drive(engine_);
+    }
 
     kv73::TransferEngine& Engine() { return engine_; }
 

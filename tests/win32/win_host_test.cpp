@@ -2,6 +2,7 @@
 // transfers through a COM port that Wine maps to kv73sim's pseudo-terminal.
 // scripts/windows.sh starts the simulated units and names their ports:
 //   KV73_SIM_PORT    a unit that answers; KV73_SIM_MEMORY its memory file
+//   KV73_SIM_PACED   a unit that answers a byte at a time, paced at 38400 baud
 //   KV73_SIM_SILENT  a unit that stops answering after its third request
 //   KV73_SIM_DYING   a unit whose line is hung up once this test has created
 //                    the file KV73_SIM_DYING_READY
@@ -9,9 +10,11 @@
 //                    folder), as Windows refuses a port another program holds
 #include "console_host.h"
 #include "file_calls.h"
+#include "frame_receiver.h"
 #include "settings_image.h"
 #include "win_host_base.h"
 #include "win_port_list.h"
+#include "win_serial_port.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,125 @@ std::vector<std::uint8_t> FileBytes(const std::string& utf8Name)
 {
     std::ifstream in(Utf16FromUtf8(utf8Name).c_str(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A port with a message-only window of its own, whose notices it takes.
+class PortUnderTest {
+public:
+    explicit PortUnderTest(WinReadWait wait)
+        : port(wait)
+    {
+        window_ = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        port.Attach(window_, ChunkMessage, LostMessage);
+    }
+    ~PortUnderTest() { ::DestroyWindow(window_); }
+    PortUnderTest(const PortUnderTest&) = delete;
+    PortUnderTest& operator=(const PortUnderTest&) = delete;
+
+    // Takes the chunks that come, until `size` bytes are in or nothing came
+    // for two seconds.
+    void Receive(std::size_t size)
+    {
+        auto quiet = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (received.size() < size && std::chrono::steady_clock::now() < quiet) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG message;
+            while (::PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
+                lost = lost || message.message == LostMessage;
+                for (auto chunk = port.TakeChunk(); !chunk.empty(); chunk = port.TakeChunk()) {
+                    chunkSizes.push_back(chunk.size());
+                    received.insert(received.end(), chunk.begin(), chunk.end());
+                    quiet = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                }
+            }
+        }
+    }
+
+    static constexpr UINT ChunkMessage = WM_APP + 1;
+    static constexpr UINT LostMessage = WM_APP + 2;
+    WinSerialPort port;
+    Bytes received;
+    std::vector<std::size_t> chunkSizes;
+    bool lost = false;
+
+private:
+    HWND window_ = nullptr;
+};
+
+struct ReadWaitCase {
+    WinReadWait wait;
+    const char* name;
+};
+// Wine's serial reads do not end at the first byte with FirstByte's
+// time-outs but only when the buffer is full, so under Wine that way is
+// measured by the benchmark alone.
+constexpr ReadWaitCase TestedReadWaits[] = {{WinReadWait::IdleGap, "IdleGap"}, {WinReadWait::CommEvent, "CommEvent"}};
+
+// Three read requests at once: the three replies (402 bytes) come back in
+// order, whole, in chunks of at most 256 bytes, from a unit that writes
+// each reply at once and from one that sends a byte at a time.
+TEST(WinSerialPort, RepliesArriveWholeAndInOrderInChunksOfAtMost256Bytes)
+{
+    NEEDS_SIMULATED_UNIT(KV73_SIM_PORT);
+    NEEDS_SIMULATED_UNIT(KV73_SIM_PACED);
+    constexpr std::uint16_t addresses[] = {0, BlockSize, 2 * BlockSize};
+    Bytes requests;
+    for (std::uint16_t address : addresses) {
+        const Bytes request = ShortRequest(CMD_READ_BLOCK, address);
+        requests.insert(requests.end(), request.begin(), request.end());
+    }
+    const std::size_t replyBytes = std::size(addresses) * (BlockSize + FrameOverhead);
+    for (const std::string& unit : {KV73_SIM_PORTPort, KV73_SIM_PACEDPort}) {
+        for (const ReadWaitCase& way : TestedReadWaits) {
+            SCOPED_TRACE(unit + " " + way.name);
+            PortUnderTest probe(way.wait);
+            ASSERT_FALSE(probe.port.Open(Utf16FromUtf8(unit)));
+            probe.port.Write(requests.data(), requests.size());
+            probe.Receive(replyBytes);
+            probe.port.Close();
+
+            EXPECT_EQ(probe.received.size(), replyBytes);
+            for (std::size_t size : probe.chunkSizes) {
+                EXPECT_GE(size, 1u);
+                EXPECT_LE(size, WinSerialPort::MaxChunkSize);
+            }
+            FrameReceiver receiver;
+            std::vector<std::uint16_t> replied;
+            for (std::uint8_t b : probe.received) {
+                const FeedResult result = receiver.Feed(b);
+                if (result.outcome == FeedOutcome::Verified && result.frame->command == RSP_READ_BLOCK)
+                    replied.push_back(result.frame->address);
+            }
+            EXPECT_EQ(receiver.BadChecksums(), 0);
+            EXPECT_EQ(replied, std::vector<std::uint16_t>(std::begin(addresses), std::end(addresses)));
+            EXPECT_FALSE(probe.lost);
+        }
+    }
+}
+
+// A close while a read or a wait for bytes is under way ends it: Close
+// returns and leaves no chunk to take; the port opens again at once and
+// carries a request and its reply.
+TEST(WinSerialPort, CloseEndsAReadUnderWayAndThePortOpensAgain)
+{
+    NEEDS_SIMULATED_UNIT(KV73_SIM_PORT);
+    const Bytes request = ShortRequest(CMD_READ_BLOCK, 0);
+    for (const ReadWaitCase& way : TestedReadWaits) {
+        SCOPED_TRACE(way.name);
+        PortUnderTest probe(way.wait);
+        for (int session = 0; session < 3; ++session) {
+            ASSERT_FALSE(probe.port.Open(Utf16FromUtf8(KV73_SIM_PORTPort)));
+            probe.port.Close();
+            EXPECT_FALSE(probe.port.IsOpen());
+            EXPECT_TRUE(probe.port.TakeChunk().empty());
+        }
+        ASSERT_FALSE(probe.port.Open(Utf16FromUtf8(KV73_SIM_PORTPort)));
+        probe.port.Write(request.data(), request.size());
+        probe.Receive(BlockSize + FrameOverhead);
+        probe.port.Close();
+        EXPECT_EQ(probe.received.size(), std::size_t{BlockSize + FrameOverhead});
+        EXPECT_FALSE(probe.lost);
+    }
 }
 
 TEST(WinHost, ATimerRunsAndAStartedTimerKeepsItsRhythm)
