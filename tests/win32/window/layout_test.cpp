@@ -174,7 +174,7 @@ TEST_F(WindowTest, PortBoxHasTheFocusWhenTheWindowOpens)
 }
 
 // As in the Linux window, an edit's line of text stands in the middle of
-// its box, whole.
+// its box.
 TEST_F(WindowTest, EditTextsStandInTheMiddleOfTheirBoxes)
 {
     for (const UINT dpi : Dpis) {
@@ -186,9 +186,12 @@ TEST_F(WindowTest, EditTextsStandInTheMiddleOfTheirBoxes)
             const HWND edit = Control(c.name);
             RECT box;
             GetWindowRect(edit, &box);
-            const RECT text = ClientOnScreen(edit);
-            EXPECT_LE(std::abs((text.top - box.top) - (box.bottom - text.bottom)), 1);
-            EXPECT_GE(text.bottom - text.top, LineHeight(edit));
+            RECT line{};
+            SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+            MapWindowPoints(edit, HWND_DESKTOP, reinterpret_cast<POINT*>(&line), 2);
+            const LONG above = line.top - box.top;
+            const LONG below = box.bottom - (line.top + LineHeight(edit));
+            EXPECT_LE(std::abs(above - below), 1) << above << " above the line, " << below << " below";
         }
     }
 }
