@@ -26,8 +26,8 @@
 #include "settings_image.h"
 #include "start_arguments.h"
 #include "transfer_engine.h"
-#include "window_layout.h"
 #include "win_boxes.h"
+#include "window_layout.h"
 #include "window_texts.h"
 #include "windows1252.h"
 
@@ -357,7 +357,8 @@ int Arguments(const std::string& exe)
         }
         ::CloseHandle(info.hThread);
         const std::string text = AnswerInformation(info.dwProcessId);
-        Check(text == c.text, std::string(c.argument) + " answers in a box (it said \"" + text + "\")");
+        Check(text == c.text,
+              std::string(c.argument) + " answers in a box" + (text == c.text ? "" : " (it said \"" + text + "\")"));
         DWORD status = 99;
         if (::WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0)
             ::GetExitCodeProcess(info.hProcess, &status);
