@@ -1,10 +1,12 @@
 #include "win_edit.h"
 
+#include "edit_rules.h"
 #include "skin_colours.h"
 #include "win_text.h"
 #include "window_model.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <string>
 #include <utility>
@@ -202,6 +204,8 @@ void BindEdit(HWND edit, const kv73::WindowModel& model, std::string_view contro
 {
     auto* binding = new Binding{model, std::string(control), look};
     SetWindowSubclass(edit, GuardProc, GuardId, reinterpret_cast<DWORD_PTR>(binding));
+    if (kv73::IsNumberField(control))
+        ImmAssociateContextEx(edit, nullptr, 0);
     if (look == EditLook::Framed)
         Reframe(edit);
 }

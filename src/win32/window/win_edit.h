@@ -2,7 +2,8 @@
 // the window model, by subclassing it. What may go in is the model's to say:
 // - a typed character (WM_CHAR) goes in when the model's key filter lets it
 //   pass and typing has room for it; a surrogate pair goes in whole or not
-//   at all;
+//   at all; the number edits take no input method, whose text would go in
+//   unseen;
 // - a paste (WM_PASTE, which the context menu sends, Ctrl+V, Shift+Insert)
 //   inserts what the model fits of the clipboard's text.
 // The change that follows (EN_CHANGE) is the window's to tell the model.

@@ -4,6 +4,7 @@
 // (tests/window); these cases go through the real controls.
 #include "window_fixture.h"
 
+#include "edit_rules.h"
 #include "host_texts.h"
 #include "port_device.h"
 #include "profile.h"
@@ -13,6 +14,7 @@
 #include "windows1252.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <vector>
@@ -100,6 +102,17 @@ TEST_F(WindowTest, WhatTheUserTypesOrPastesGoesThroughTheModelAndItsResultShows)
             SendMessageW(edit, WM_PASTE, 0, 0);
         EXPECT_EQ(Displayed(c.control), c.result);
         EXPECT_EQ(Model().FieldText(c.control), c.result);
+    }
+}
+
+// Only typed characters meet the key filter: an input method's text would
+// go in past it.
+TEST_F(WindowTest, NumberEditsTakeNoInputMethod)
+{
+    for (const ProfileKey& key : ProfileKeys) {
+        const HIMC context = ImmGetContext(Control(key.control));
+        EXPECT_EQ(context == nullptr, IsNumberField(key.control)) << key.control;
+        ImmReleaseContext(Control(key.control), context);
     }
 }
 
