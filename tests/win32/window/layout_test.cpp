@@ -173,6 +173,34 @@ TEST_F(WindowTest, PortBoxHasTheFocusWhenTheWindowOpens)
     EXPECT_TRUE(focus == Control(PortControl) || GetParent(focus) == Control(PortControl));
 }
 
+TEST_F(WindowTest, EveryCaptionFitsItsControl)
+{
+    for (const UINT dpi : Dpis) {
+        ScaleTo(Window().Window(), dpi);
+        for (const ControlLayout& c : WindowControls) {
+            const bool captioned = c.kind == ControlKind::Label || c.kind == ControlKind::Button
+                                   || c.kind == ControlKind::Panel || c.kind == ControlKind::StatusPanel
+                                   || c.kind == ControlKind::GroupBox;
+            if (!captioned || c.text.empty())
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            const HWND control = Control(c.name);
+            HDC dc = GetDC(control);
+            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            const std::wstring text = Wide(Utf8ToUtf16(c.text));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            RECT room;
+            GetClientRect(control, &room);
+            if (c.kind == ControlKind::StatusPanel)
+                room.left += MulDiv(StatusPanelIndent, static_cast<int>(dpi), 96);
+            EXPECT_LE(extent.cx, room.right - room.left);
+        }
+    }
+}
+
 // As in the Linux window, an edit's line of text stands in the middle of
 // its box.
 TEST_F(WindowTest, EditTextsStandInTheMiddleOfTheirBoxes)
