@@ -18,35 +18,30 @@ constexpr UINT_PTR ForwardId = 1;
 // The widest tooltip, at 96 dpi; longer lines wrap.
 constexpr int TipWidth = 480;
 
+// The Windows class of each kind of control, and its styles.
 struct ControlClass {
+    ControlKind kind;
     const wchar_t* name;
     DWORD style;
     DWORD exStyle;
 };
+constexpr ControlClass ControlClasses[] = {
+    {ControlKind::Label, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0},
+    {ControlKind::Panel, L"STATIC", SS_OWNERDRAW, 0},
+    {ControlKind::Lamp, L"STATIC", SS_OWNERDRAW, 0},
+    {ControlKind::StatusPanel, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0}, // SS_NOTIFY: the mouse, for its tooltip
+    {ControlKind::GroupBox, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT},
+    {ControlKind::Button, L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0},
+    {ControlKind::Edit, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0},
+    {ControlKind::PortBox, L"COMBOBOX",
+     CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 0},
+    {ControlKind::StatusBar, STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPCHILDREN, 0},
+};
 
-ControlClass ClassOf(ControlKind kind)
+const ControlClass& ClassOf(ControlKind kind)
 {
-    switch (kind) {
-    case ControlKind::Label:
-        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0};
-    case ControlKind::Panel:
-    case ControlKind::Lamp:
-        return {L"STATIC", SS_OWNERDRAW, 0};
-    case ControlKind::StatusPanel:
-        return {L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0}; // SS_NOTIFY: the panel sees the mouse, for its tooltip
-    case ControlKind::GroupBox:
-        return {L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
-    case ControlKind::Button:
-        return {L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
-    case ControlKind::Edit:
-        return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0};
-    case ControlKind::PortBox:
-        return {L"COMBOBOX",
-                CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 0};
-    case ControlKind::StatusBar:
-        return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPCHILDREN, 0};
-    }
-    return {L"STATIC", 0, 0};
+    return *std::find_if(std::begin(ControlClasses), std::end(ControlClasses),
+                         [&](const ControlClass& made) { return made.kind == kind; });
 }
 
 HFONT MakeFont(const FontSpec& spec, UINT dpi)
@@ -132,7 +127,7 @@ WinControls::~WinControls()
 HWND WinControls::Make(std::size_t index)
 {
     const ControlLayout& row = WindowControls[index];
-    const ControlClass made = ClassOf(row.kind);
+    const ControlClass& made = ClassOf(row.kind);
     const DWORD style = made.style | WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
     const HWND parent = row.parent.empty() ? window_ : Control(row.parent);
     const bool holdsText = row.kind == ControlKind::Edit || row.kind == ControlKind::PortBox;

@@ -50,6 +50,10 @@ void SetDrawnText(HWND control, const std::wstring& text)
 
 void RegisterWindowClass(WNDPROC procedure)
 {
+    INITCOMMONCONTROLSEX common{};
+    common.dwSize = sizeof(common);
+    common.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&common);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = procedure;
@@ -58,11 +62,6 @@ void RegisterWindowClass(WNDPROC procedure)
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = WindowClass;
     RegisterClassExW(&windowClass);
-
-    INITCOMMONCONTROLSEX common{};
-    common.dwSize = sizeof(common);
-    common.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
-    InitCommonControlsEx(&common);
 }
 
 } // namespace
@@ -229,8 +228,8 @@ void Tfrm_mset::OnCommand(int id, int code, HWND from)
         OnPortBox(code);
 }
 
-// The box restores nothing when its list closes without a choice, and only
-// after it has told of that.
+// A list closed without a choice leaves the box with the item it last
+// selected; the typed text goes back once the box is done with the notice.
 void Tfrm_mset::OnPortBox(int code)
 {
     switch (code) {
