@@ -146,24 +146,32 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInTheWindowsOrder)
 {
     SetForegroundWindow(Window().Window());
     const HWND window = Window().Window();
-    HWND at = Control(TabOrder.front());
-    std::vector<std::string_view> order;
-    for (std::size_t i = 0; i < TabOrder.size(); ++i) {
-        for (const ControlLayout& c : WindowControls) {
-            if (Control(c.name) == at)
-                order.push_back(c.name);
+    for (const UINT dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(window, dpi);
+        HWND at = Control(TabOrder.front());
+        std::vector<std::string_view> order;
+        for (std::size_t i = 0; i < TabOrder.size(); ++i) {
+            for (const ControlLayout& c : WindowControls) {
+                if (Control(c.name) == at)
+                    order.push_back(c.name);
+            }
+            at = GetNextDlgTabItem(window, at, FALSE);
         }
-        at = GetNextDlgTabItem(window, at, FALSE);
+        EXPECT_EQ(order, std::vector<std::string_view>(TabOrder.begin(), TabOrder.end()));
+        EXPECT_EQ(at, Control(TabOrder.front())); // and round again
     }
-    EXPECT_EQ(order, std::vector<std::string_view>(TabOrder.begin(), TabOrder.end()));
-    EXPECT_EQ(at, Control(TabOrder.front())); // and round again
 }
 
 TEST_F(WindowTest, FieldsStartAsTheTableSaysAndNothingIsUnsaved)
 {
-    for (const MapField& field : MemoryMap)
-        EXPECT_EQ(Displayed(field.control), Utf8ToUtf16(FindControl(field.control)->text)) << field.control;
-    EXPECT_FALSE(Model().HasUnsavedEdits());
+    for (const UINT dpi : Dpis) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(Window().Window(), dpi);
+        for (const MapField& field : MemoryMap)
+            EXPECT_EQ(Displayed(field.control), Utf8ToUtf16(FindControl(field.control)->text)) << field.control;
+        EXPECT_FALSE(Model().HasUnsavedEdits());
+    }
 }
 
 TEST_F(WindowTest, PortBoxHasTheFocusWhenTheWindowOpens)
