@@ -82,7 +82,7 @@ start_sim() {  # NAME COM ARGS...: the unit's log is $WORK/NAME.log
 start_sim answering COM7 --memory="$WORK/answering.mem"
 start_sim silent COM8 --stop-after=3
 start_sim dying COM9
-start_sim window COM11 --memory="$WORK/window.mem"
+start_sim window COM11 --memory="$WORK/window.mem" --short=6
 start_sim window_silent COM12 --stop-after=3
 start_sim paced COM13 --paced
 start_sim whole COM14
@@ -191,8 +191,9 @@ if $have_window; then
   } >"$profile"
 
   echo "=== kv73config.exe end to end (Wine)"
-  wine "$driver" transfer "$exe" "$profile" COM11 "$WORK/window.mem" COM12 | tee "$WORK/e2e.txt" ||
+  wine "$driver" transfer "$exe" "$profile" COM11 "$WORK/window.mem" "$WORK/window.log" COM12 | tee "$WORK/e2e.txt" ||
     failures=$((failures + 1))
+  wine "$driver" arguments "$exe" || failures=$((failures + 1))
 
   echo "=== installer (Wine)"
   check_installer "$(ls "$WIN_BUILD"/kv73config-*-setup.exe)" "$driver" "$profile" ||

@@ -3,23 +3,30 @@
 // control's index in kv73::WindowControls), types a port, clicks buttons and
 // answers the "Information" boxes. Run by scripts/windows.sh under Wine.
 //
-//   kv73_driver transfer EXE PROFILE PORT MEMORY SILENT_PORT
+//   kv73_driver transfer EXE PROFILE PORT MEMORY LOG SILENT_PORT
 //     download the profile to the unit at PORT and check the unit's MEMORY
-//     file holds its image, upload it back, then a download to the unit at
-//     SILENT_PORT, which stops answering, ends in "Command Over Time"
+//     file holds its image, upload it back (the unit answers one read short,
+//     as its LOG shows, and the engine asks again), then a download to the
+//     unit at SILENT_PORT, which stops answering, ends in "Command Over Time"
 //   kv73_driver open EXE PROFILE
 //     the program (EXE, or "shell": the command Windows runs for a
 //     double-clicked .sf) shows its window with the profile's texts
+//   kv73_driver arguments EXE
+//     --help, --version and an unknown option each answer in a box, with
+//     the exit statuses 0, 0 and 2
 //
 // Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #include "fake_form.h"
 #include "file_calls.h"
 #include "form_conversion.h"
 #include "host_texts.h"
+#include "memory_map.h"
 #include "profile.h"
-#include "question_box.h"
+#include "program_version.h"
 #include "settings_image.h"
+#include "start_arguments.h"
 #include "transfer_engine.h"
+#include "win_boxes.h"
 #include "window_layout.h"
 #include "window_texts.h"
 #include "windows1252.h"
@@ -148,13 +155,16 @@ HWND TopWindowOf(DWORD process, const wchar_t* className, const wchar_t* caption
     return search.window;
 }
 
-// The text of the next "Information" box, which is then closed with OK.
-std::string AnswerInformation(DWORD process)
+// The text of the next "Information" box, which is then closed with OK
+// after `whileUp` has run.
+std::string AnswerInformation(DWORD process, const std::function<void()>& whileUp = {})
 {
     const HWND box = WaitFor<HWND>([&] { return TopWindowOf(process, L"#32770", L"Information"); });
     if (!box)
         return "(no box)";
     const std::string text = Utf8FromUtf16(WindowText(::GetDlgItem(box, 0xFFFF)));
+    if (whileUp)
+        whileUp();
     ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     WaitFor<bool>([&] { return !::IsWindow(box); });
     return text;
@@ -219,6 +229,23 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The lamp's colour, as its text names it for a screen reader.
+std::wstring LampColour(HWND window, std::string_view lamp)
+{
+    return WindowText(Control(window, lamp));
+}
+
+// The settings the window holds that differ from `form`'s, by control name.
+std::string DifferentFields(HWND window, const FakeForm& form)
+{
+    std::string different;
+    for (const MapField& field : MemoryMap) {
+        if (Text(window, field.control) != form.Text(field.control))
+            different += " " + std::string(field.control);
+    }
+    return different;
+}
+
 // The window with the profile's texts, and the time it took to show.
 HWND OpenWithProfile(const Process& process, const std::string& profile, double& seconds)
 {
@@ -240,7 +267,7 @@ HWND OpenWithProfile(const Process& process, const std::string& profile, double&
 }
 
 int Transfer(const std::string& exe, const std::string& profile, const std::string& port, const std::string& memory,
-             const std::string& silentPort)
+             const std::string& log, const std::string& silentPort)
 {
     const Process process = Start(exe, profile);
     Check(process.handle != nullptr, "kv73config.exe starts");
@@ -253,7 +280,10 @@ int Transfer(const std::string& exe, const std::string& profile, const std::stri
     ::SendMessageW(Control(window, "cbox_com"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Utf16FromUtf8(port).c_str()));
     auto start = Clock::now();
     Click(window, "btn_down");
-    Check(AnswerInformation(process.id) == MessageDownloadSuccess, "the download ends in \"DownLoad Success\"");
+    std::wstring portLamp;
+    Check(AnswerInformation(process.id, [&] { portLamp = LampColour(window, "s_com"); }) == MessageDownloadSuccess,
+          "the download ends in \"DownLoad Success\"");
+    Check(portLamp == L"green", "the port lamp is green while the success box is up");
     std::printf("download took %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count());
     FakeForm form;
     LoadProfile(ReadProfile(profile), form);
@@ -270,7 +300,14 @@ int Transfer(const std::string& exe, const std::string& profile, const std::stri
     Check(DiscardEdits(process.id), "an edit since the download is questioned before the upload");
     Check(AnswerInformation(process.id) == MessageUploadSuccess, "the upload ends in \"UpLoad Success\"");
     std::printf("upload took %.3f s\n", std::chrono::duration<double>(Clock::now() - start).count());
-    Check(Text(window, "edt_own") == form.Text("edt_own"), "the upload puts the unit's number back");
+    FakeForm fromUnit;
+    ImageToForm(image, fromUnit);
+    const std::string different = DifferentFields(window, fromUnit);
+    Check(different.empty(), "the upload puts every setting back, the one read the unit answered short included"
+                                 + (different.empty() ? "" : " (these differ:" + different + ")"));
+    const std::vector<std::uint8_t> unitLog = ReadBytes(log);
+    Check(std::string(unitLog.begin(), unitLog.end()).find("fault=short") != std::string::npos,
+          "the unit answered a read short");
 
     ::SendMessageW(Control(window, "cbox_com"), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(Utf16FromUtf8(silentPort).c_str()));
@@ -278,8 +315,7 @@ int Transfer(const std::string& exe, const std::string& profile, const std::stri
     const std::string giveUp = AnswerInformation(process.id);
     Check(giveUp == MessageOverTime, "a unit that stops answering ends in \"Command Over Time\" (the box said \""
                                          + giveUp + "\", the panel \"" + Text(window, "MYSbar_panel5") + "\")");
-    const HWND lamp = Control(window, "s_com");
-    Check(reinterpret_cast<INT_PTR>(::GetPropW(lamp, L"kv73.lamp")) == 1, "the port lamp is red after the give-up");
+    Check(LampColour(window, "s_com") == L"red", "the port lamp is red after the give-up");
     Close(process, window);
     return 0;
 }
@@ -296,6 +332,42 @@ int Open(const std::string& exe, const std::string& profile)
     return 0;
 }
 
+// Each answer without a window: the box's text and the exit status.
+int Arguments(const std::string& exe)
+{
+    struct Case {
+        const char* argument;
+        std::string text;
+        DWORD status;
+    };
+    const Case cases[] = {
+        {"--help", StartHelp, 0},
+        {"--version", VersionText("kv73config"), 0},
+        {"--bogus", "kv73config: unknown option '--bogus'\nTry 'kv73config --help'.\n", 2},
+    };
+    for (const Case& c : cases) {
+        std::wstring commandLine = L"\"" + WindowsPath(exe) + L"\" " + Utf16FromUtf8(c.argument);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &info)) {
+            Check(false, std::string("the program starts with ") + c.argument);
+            continue;
+        }
+        ::CloseHandle(info.hThread);
+        const std::string text = AnswerInformation(info.dwProcessId);
+        Check(text == c.text,
+              std::string(c.argument) + " answers in a box" + (text == c.text ? "" : " (it said \"" + text + "\")"));
+        DWORD status = 99;
+        if (::WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(info.hProcess, &status);
+        Check(status == c.status, std::string(c.argument) + " ends with status " + std::to_string(c.status));
+        ::CloseHandle(info.hProcess);
+    }
+    return 0;
+}
+
 } // namespace
 
 // The arguments as UTF-8, whatever the ANSI code page: a profile's name may
@@ -305,13 +377,16 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Utf8FromUtf16(argv[i]));
-    if (args.size() == 6 && args[0] == "transfer")
-        Transfer(args[1], args[2], args[3], args[4], args[5]);
+    if (args.size() == 7 && args[0] == "transfer")
+        Transfer(args[1], args[2], args[3], args[4], args[5], args[6]);
     else if (args.size() == 3 && args[0] == "open")
         Open(args[1], args[2]);
+    else if (args.size() == 2 && args[0] == "arguments")
+        Arguments(args[1]);
     else {
-        std::fprintf(stderr, "usage: kv73_driver transfer EXE PROFILE PORT MEMORY SILENT_PORT\n"
-                             "       kv73_driver open EXE|shell PROFILE\n");
+        std::fprintf(stderr, "usage: kv73_driver transfer EXE PROFILE PORT MEMORY LOG SILENT_PORT\n"
+                             "       kv73_driver open EXE|shell PROFILE\n"
+                             "       kv73_driver arguments EXE\n");
         return 2;
     }
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -1,10 +1,11 @@
-// The modal boxes: the unsaved-edits question before closing and before an
+// The native boxes: the unsaved-edits question before closing and before an
 // upload, and the information box. A thread timer answers each box from
 // inside its modal loop, as a user would, and notes what it showed.
 #include "window_fixture.h"
 
-#include "question_box.h"
 #include "transfer_engine.h"
+#include "win_boxes.h"
+#include "win_port_box.h"
 
 #include <vector>
 
@@ -74,8 +75,8 @@ const std::wstring Question = L"The settings have changes that are not saved or 
 
 TEST_F(QuestionTest, ClosingWithUnsavedEditsAsksAndCancelKeepsTheWindow)
 {
-    Window().SetText("edt_key1", "+4712345678");
-    ASSERT_TRUE(Window().HasUnsavedEdits());
+    Type(Control("edt_key1"), u"+4712345678");
+    ASSERT_TRUE(Model().HasUnsavedEdits());
     answer = IDCANCEL;
     SendMessageW(Window().Window(), WM_CLOSE, 0, 0);
     ASSERT_EQ(seen.size(), 1u);
@@ -99,26 +100,26 @@ TEST_F(QuestionTest, ClosingWithoutEditsAsksNothing)
 
 TEST_F(QuestionTest, UploadOverUnsavedEditsStartsOnlyAfterDiscard)
 {
-    Window().SetText("edt_r1", "Hjelp!");
+    Enter(Control("edt_r1"), u"Hjelp!");
     const HWND load = Control("btn_load");
     answer = IDCANCEL;
     SendMessageW(load, BM_CLICK, 0, 0);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, Question);
-    EXPECT_EQ(WindowText(Control("MYSbar_panel5")), L""); // no upload started
+    EXPECT_EQ(Displayed(MessagePanel), u""); // no upload started
 
     answer = DiscardId;
-    Window().SetText(PortControl, "\\\\.\\kv73-no-such-port");
+    Enter(WinPortBox::EditOf(Control(PortControl)), u"\\\\.\\kv73-no-such-port");
     SendMessageW(load, BM_CLICK, 0, 0);
     EXPECT_EQ(seen.size(), 2u);
-    EXPECT_EQ(WindowText(Control("MYSbar_panel5")), L"Com Is Error"); // the upload started and met no port
-    EXPECT_FALSE(Window().PanelTip().empty());                        // with the system's reason
+    EXPECT_EQ(Displayed(MessagePanel), u"Com Is Error"); // the upload started and met no port
+    EXPECT_FALSE(Model().PanelTip().empty());            // with the system's reason
 }
 
 TEST_F(QuestionTest, InformationBoxHasItsCaptionTextAndOneOkButton)
 {
     answer = IDOK;
-    Window().ShowMessage(MessageDownloadSuccess);
+    Model().ShowMessage(MessageDownloadSuccess);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, L"Information");
     EXPECT_EQ(seen[0].text, L"DownLoad Success");

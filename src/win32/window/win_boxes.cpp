@@ -1,19 +1,25 @@
-#include "question_box.h"
+#include "win_boxes.h"
+
+#include "win_text.h"
+#include "window_texts.h"
+
+#include <commdlg.h>
 
 #include <vector>
+
+using namespace kv73;
 
 namespace {
 
 constexpr WORD ButtonAtom = 0x0080;
 constexpr WORD StaticAtom = 0x0082;
-constexpr wchar_t Caption[] = L"Information";
 constexpr wchar_t DialogFont[] = L"MS Shell Dlg";
 constexpr WORD DialogPoints = 8;
 
 // A dialog template in memory: the box's size and items in dialog units.
 class Template {
 public:
-    Template(DWORD style, short width, short height, WORD items)
+    Template(DWORD style, short width, short height, WORD items, const wchar_t* caption)
     {
         Align();
         Dword(style);
@@ -25,7 +31,7 @@ public:
         Word(static_cast<WORD>(height));
         Word(0); // no menu
         Word(0); // the dialog class
-        Text(Caption);
+        Text(caption);
         Word(DialogPoints);
         Text(DialogFont);
     }
@@ -88,12 +94,50 @@ INT_PTR CALLBACK QuestionProc(HWND box, UINT message, WPARAM wParam, LPARAM)
 
 } // namespace
 
-bool AskDiscard(HWND owner, const std::wstring& question, const std::wstring& discard)
+bool AskDiscardBox(HWND owner)
 {
-    Template box(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 262, 64,
-                 3);
+    const std::wstring caption = Wide(MessageCaption);
+    const std::wstring question = Wide(DiscardQuestion);
+    const std::wstring discard = Wide(DiscardButton);
+    Template box(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 262, 64, 3,
+                 caption.c_str());
     box.Item(SS_LEFT | SS_NOPREFIX, 10, 10, 242, 24, 0xFFFF, StaticAtom, question.c_str());
     box.Item(BS_PUSHBUTTON | WS_TABSTOP, 138, 42, 56, 14, DiscardId, ButtonAtom, discard.c_str());
     box.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 198, 42, 56, 14, IDCANCEL, ButtonAtom, L"Cancel");
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), box.Get(), owner, QuestionProc, 0) == DiscardId;
+}
+
+void ShowInformationBox(HWND owner, std::u16string_view text)
+{
+    MessageBoxW(owner, Wide(text).c_str(), Wide(MessageCaption).c_str(), MB_OK);
+}
+
+std::optional<std::string> RunProfileDialog(HWND owner, ProfileDialog dialog, const std::string& startFile)
+{
+    const std::wstring start = WideFromUtf8(startFile);
+    std::wstring folder;
+    if (const auto slash = start.find_last_of(L"\\/"); slash != std::wstring::npos)
+        folder = start.substr(0, slash);
+    std::wstring name = start;
+    name.resize(32768, L'\0');
+    // The filter: the type's name and its pattern, each ending in NUL, and an
+    // empty entry at the end.
+    std::wstring filter = Wide(ProfileFilterName) + L'\0' + Wide(ProfilePattern) + L'\0';
+    const std::wstring suffix = Wide(ProfileSuffix);
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof(chooser);
+    chooser.hwndOwner = owner;
+    chooser.lpstrFilter = filter.c_str();
+    chooser.nFilterIndex = 1;
+    chooser.lpstrFile = name.data();
+    chooser.nMaxFile = static_cast<DWORD>(name.size());
+    chooser.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    chooser.lpstrDefExt = suffix.c_str();
+    chooser.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+    chooser.FlagsEx = OFN_EX_NOPLACESBAR;
+    const BOOL chosen = dialog == ProfileDialog::Save ? GetSaveFileNameW(&chooser) : GetOpenFileNameW(&chooser);
+    if (!chosen)
+        return std::nullopt;
+    name.resize(name.find(L'\0'));
+    return Utf16ToUtf8(Utf16Of(name));
 }
