@@ -1,3 +1,4 @@
+#include "journal.h"
 #include "program_version.h"
 #include "start_arguments.h"
 #include "win_boxes.h"
@@ -32,7 +33,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     case StartArguments::Action::OpenWindow:
         break;
     }
+    JournalStart journal = StartJournal();
     Tfrm_mset frm_mset;
+    if (journal.journal)
+        frm_mset.Model().UseJournal(*journal.journal, "kv73config", ProgramVersion, journal.notices);
     if (start.profile)
         frm_mset.Model().OpenStartProfile(*start.profile);
     frm_mset.Display(showCommand);
