@@ -145,9 +145,9 @@ void Tfrm_mset::btn_saveClick()
     const QString file = RunProfileDialog(ProfileDialog(SaveD, "SaveD", QFileDialog::AcceptSave), savedFile_);
     if (file.isEmpty())
         return;
-    if (const auto reason = SaveProfile(FileNameBytes(file), *this)) {
+    if (const auto failure = SaveProfile(FileNameBytes(file), *this)) {
         ShowInformation(tr("The profile could not be saved to %1: %2.")
-                            .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(*reason)));
+                            .arg(QDir::toNativeSeparators(file), QString::fromStdString(FailureReason(*failure))));
         return;
     }
     savedTexts_ = SettingTexts();

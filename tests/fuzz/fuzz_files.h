@@ -5,6 +5,7 @@
 
 #include "blank.h"
 
+#include "file_calls.h"
 #include "ini_file.h"
 
 #include <cstdlib>

@@ -183,17 +183,17 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
         fuzz::PutFile(path, original);
 
     fuzz::NoSyncCalls calls;
-    const IniError error = EditIniFile(
+    const std::optional<Failure> failure = EditIniFile(
         name,
-        [&](IniDocument& document) -> IniError {
+        [&](IniDocument& document) -> std::optional<Failure> {
             FUZZ_CHECK(document.Bytes() == (missing ? std::string() : original));
             if (!document.Write(item.section, item.key, item.value))
-                return "refused";
+                return Failure{FailureCode::LineBreak, {}, {}};
             return std::nullopt;
         },
         calls);
-    FUZZ_CHECK_DETAIL(error.has_value() == Refused(item), error.value_or(""));
-    if (error) {
+    FUZZ_CHECK_DETAIL(failure.has_value() == Refused(item), failure ? FailureText(*failure) : "");
+    if (failure) {
         FUZZ_CHECK(std::filesystem::exists(path) == !missing);
         if (!missing)
             FUZZ_CHECK(fuzz::FileBytes(path) == original);
@@ -215,7 +215,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     fuzz::PutFile(path, original);
 
     const ProfileRead before = ReadProfile(name);
-    FUZZ_CHECK(!before.error);
+    FUZZ_CHECK(!before.failure);
     std::vector<IniItem> items;
     for (const ProfileKey& key : ProfileKeys)
         items.push_back({key.section, key.key, key.defaultValue});
@@ -229,14 +229,14 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         form.SetText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
     fuzz::NoSyncCalls calls;
-    const std::optional<std::string> error = SaveProfile(name, form, calls);
-    FUZZ_CHECK(error.has_value() == (value.find_first_of("\r\n") != std::string::npos));
-    if (error) {
+    const std::optional<Failure> failure = SaveProfile(name, form, calls);
+    FUZZ_CHECK(failure.has_value() == (value.find_first_of("\r\n") != std::string::npos));
+    if (failure) {
         FUZZ_CHECK(fuzz::FileBytes(path) == original);
         return;
     }
     const ProfileRead after = ReadProfile(name);
-    FUZZ_CHECK(!after.error);
+    FUZZ_CHECK(!after.failure);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         FUZZ_CHECK_DETAIL(after.values[i].present, std::string(ProfileKeys[i].key));
         FUZZ_CHECK_DETAIL(after.values[i].text == fuzz::AsRead(form.Text(ProfileKeys[i].control)),

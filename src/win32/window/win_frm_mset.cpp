@@ -2,13 +2,13 @@
 
 #include "edit_rules.h"
 #include "field_rules.h"
-#include "file_calls.h"
 #include "host_texts.h"
 #include "memory_map.h"
 #include "profile.h"
 #include "question_box.h"
 #include "skin_colours.h"
 #include "win_edit.h"
+#include "win_text.h"
 #include "window_layout.h"
 
 #include <commctrl.h>
@@ -927,8 +927,9 @@ void Tfrm_mset::btn_saveClick()
     const std::wstring file = RunProfileDialog(true, savedFile_);
     if (file.empty())
         return;
-    if (const auto reason = SaveProfile(Utf8FromUtf16(file), *this)) {
-        ShowInformation(L"The profile could not be saved to " + file + L": " + Utf16FromUtf8(*reason) + L".");
+    if (const auto failure = SaveProfile(Utf8FromUtf16(file), *this)) {
+        ShowInformation(L"The profile could not be saved to " + file + L": " + Utf16FromUtf8(FailureReason(*failure))
+                        + L".");
         return;
     }
     savedTexts_ = SettingTexts();
