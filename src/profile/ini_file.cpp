@@ -54,6 +54,14 @@ std::optional<Failure> EditIniFile(const std::string& fileName, const IniEdit& e
     return Naming(platform::SaveWholeFile(calls, target.value, document.Bytes()), fileName);
 }
 
+std::optional<Failure> CheckSaveTarget(const std::string& fileName, FileCalls& calls)
+{
+    const Result<std::string> target = platform::SaveTarget(calls, fileName);
+    if (target.failure)
+        return Naming(target.failure, fileName);
+    return Naming(platform::CheckWritable(calls, target.value), fileName);
+}
+
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
                           std::string_view defaultValue)
 {

@@ -56,6 +56,12 @@ std::optional<Failure> EditIniFile(const std::string& fileName, const IniEdit& e
 std::optional<Failure> SaveFile(const std::string& fileName, std::string_view bytes,
                                 FileCalls& calls = SystemFileCalls());
 
+// What would stop SaveFile or EditIniFile on the file, seen without writing
+// anything: what stands at its name is no regular file or may not be
+// written, or its folder is missing or takes no new file. A save may still
+// fail for what only writing finds, such as a full disk.
+std::optional<Failure> CheckSaveTarget(const std::string& fileName, FileCalls& calls = SystemFileCalls());
+
 // One key, as IniDocument::read; the default when the file cannot be read.
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
                           std::string_view defaultValue);

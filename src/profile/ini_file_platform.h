@@ -25,6 +25,9 @@ FileBytes ReadWholeFile(FileCalls& calls, const std::string& fileName);
 // the end of their chain (which need not exist).
 Result<std::string> SaveTarget(FileCalls& calls, const std::string& fileName);
 
+// What would stop SaveWholeFile on target, as CheckSaveTarget tells.
+std::optional<Failure> CheckWritable(FileCalls& calls, const std::string& target);
+
 // Replaces target's content by bytes, as EditIniFile tells.
 std::optional<Failure> SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes);
 

@@ -234,6 +234,29 @@ Result<std::string> platform::SaveTarget(FileCalls& calls, const std::string& fi
     return {{}, Failed(ELOOP, fileName)};
 }
 
+// An old file is written in place where its folder takes no new file, so
+// only a missing one needs the folder's leave.
+std::optional<Failure> platform::CheckWritable(FileCalls& calls, const std::string& target)
+{
+    struct stat info {};
+    if (calls.Stat(target.c_str(), &info) == 0) {
+        if (Outcome failure = NoRegularFile(info, target))
+            return failure;
+        if (calls.Access(target.c_str(), W_OK) != 0)
+            return Failed(errno, target);
+        return std::nullopt;
+    }
+    if (errno != ENOENT)
+        return Failed(errno, target);
+    const std::string folder = FolderOf(target).string();
+    if (calls.Access(folder.c_str(), W_OK | X_OK) != 0) {
+        Failure failure = Failed(errno, target);
+        failure.words += " (the folder " + folder + ")";
+        return failure;
+    }
+    return std::nullopt;
+}
+
 // target is no symbolic link. A device or a pipe is never replaced by a
 // file: whatever reads or lives there would lose it.
 std::optional<Failure> platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)

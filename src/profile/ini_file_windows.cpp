@@ -159,6 +159,30 @@ Result<std::string> platform::SaveTarget(FileCalls&, const std::string& fileName
     return {fileName, std::nullopt};
 }
 
+std::optional<Failure> platform::CheckWritable(FileCalls& calls, const std::string& target)
+{
+    const std::wstring name = Utf16FromUtf8(target);
+    const DWORD attributes = calls.Attributes(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return IsAFolder(target);
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return WindowsFailure(ERROR_ACCESS_DENIED, target);
+        return std::nullopt;
+    }
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return LastFailure(target);
+    std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    if (folder.empty())
+        folder = L".";
+    const DWORD folderAttributes = calls.Attributes(folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES)
+        return LastFailure(target);
+    if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return WindowsFailure(ERROR_PATH_NOT_FOUND, target);
+    return std::nullopt;
+}
+
 std::optional<Failure> platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
 {
     const std::wstring name = Utf16FromUtf8(target);

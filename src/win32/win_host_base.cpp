@@ -1,6 +1,6 @@
 #include "win_host_base.h"
 
-#include "file_calls.h"
+#include "win_text.h"
 #include "windows1252.h"
 
 using namespace kv73;
@@ -30,21 +30,6 @@ void RegisterHostClass()
     }();
     (void)registered;
 }
-
-// What the system's no to an open means for someone at the window.
-struct Advice {
-    DWORD error;
-    const wchar_t* words;
-};
-constexpr Advice OpenAdvices[] = {
-    {ERROR_ACCESS_DENIED, L"The port is in use by another program; close that program and try again."},
-    {ERROR_SHARING_VIOLATION, L"The port is in use by another program; close that program and try again."},
-    {ERROR_FILE_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
-    {ERROR_PATH_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
-    {ERROR_INVALID_NAME, L"Type or choose the port the unit is cabled to."},
-    {ERROR_GEN_FAILURE, L"The port's device does not answer; plug the cable in again."},
-    {ERROR_DEVICE_NOT_CONNECTED, L"The port's device does not answer; plug the cable in again."},
-};
 
 } // namespace
 
@@ -97,28 +82,9 @@ WinHostBase::~WinHostBase()
     ::DestroyWindow(messages_);
 }
 
-std::wstring WinHostBase::OpenAdvice(DWORD error)
+std::optional<Failure> WinHostBase::OpenComm(const std::string& name)
 {
-    for (const Advice& advice : OpenAdvices) {
-        if (advice.error == error)
-            return advice.words;
-    }
-    return L"Check the port name.";
-}
-
-bool WinHostBase::OpenComm(const std::string& name, std::string& reason)
-{
-    const auto failure = mycom.Open(Utf16FromUtf8(name));
-    if (!failure)
-        return true;
-    std::wstring path = failure->path;
-    if (path.starts_with(L"\\\\.\\"))
-        path.erase(0, 4);
-    std::wstring text = failure->words + L". " + OpenAdvice(failure->error);
-    if (!path.empty())
-        text = path + L": " + text;
-    reason = Cp1252FromUtf16(text);
-    return false;
+    return mycom.Open(Utf16FromUtf8(name));
 }
 
 void WinHostBase::CloseComm()
@@ -165,7 +131,7 @@ void WinHostBase::OnPortLost(DWORD error)
 {
     mycom.Close();
     if (engine_)
-        engine_->PortLost(kv73::Utf8ToCp1252(kv73::SystemReason(error)));
+        engine_->PortLost({FailureCode::PortLost, SystemReason(error), {}});
 }
 
 void WinHostBase::OnTimer(Timer timer)

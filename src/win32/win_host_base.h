@@ -8,8 +8,8 @@
 // program could use it). Everything runs on the thread that made the host;
 // the port's I/O thread only posts messages to it.
 //
-// Texts: port names are UTF-8, reasons Windows-1252 (the engine's); both
-// cross into UTF-16 with the core's own conversion.
+// Texts: port names and failures are UTF-8, the engine's texts Windows-1252;
+// both cross into UTF-16 with the core's own conversion.
 #pragma once
 
 #include "transfer_engine.h"
@@ -33,10 +33,10 @@ public:
     // to `engine`, which must outlive this host's messages.
     void Drive(kv73::TransferEngine& engine) { engine_ = &engine; }
 
-    // A failed open puts into `reason` the port, the system's words and what
-    // they mean for the user: "COM3: Access is denied. The port is in use by
-    // another program; close it and try again."
-    bool OpenComm(const std::string& name, std::string& reason) override;
+    // A failed open names the port with the system's words; its sentence
+    // reads "COM3: Access is denied. The port is in use by another program;
+    // close that program and try again."
+    std::optional<kv73::Failure> OpenComm(const std::string& name) override;
     void CloseComm() override;
     void WriteComm(std::span<const std::uint8_t> bytes) override;
     void StartTimer(kv73::Timer timer) override;
@@ -47,9 +47,6 @@ public:
 
     bool TimerRunning(kv73::Timer timer) const { return running_[static_cast<int>(timer)]; }
     bool PortOpen() const { return mycom.IsOpen(); }
-
-    // What a failed open means for the user, after the system's words.
-    static std::wstring OpenAdvice(DWORD error);
 
 protected:
     // The port failed while open (an adapter pulled out), with the system's

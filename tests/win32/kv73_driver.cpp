@@ -13,13 +13,13 @@
 //
 // Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #include "fake_form.h"
-#include "file_calls.h"
 #include "form_conversion.h"
 #include "host_texts.h"
 #include "profile.h"
 #include "question_box.h"
 #include "settings_image.h"
 #include "transfer_engine.h"
+#include "win_text.h"
 #include "window_layout.h"
 #include "windows1252.h"
 

@@ -1,6 +1,7 @@
 // The command line of kv73sim.
 #pragma once
 
+#include "failure.h"
 #include "faults.h"
 
 #include <optional>
@@ -21,10 +22,10 @@ struct SimOptions {
 };
 
 struct ParsedCommandLine {
-    std::optional<SimOptions> options; // empty: see help, or error
+    std::optional<SimOptions> options; // empty: see help, or failure
     bool help = false;
     bool version = false;
-    std::string error;
+    std::optional<kv73::Failure> failure; // FailureCode::Usage, saying what is wrong
 };
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv);

@@ -9,6 +9,9 @@
 // the port.
 #pragma once
 
+#include "failure.h"
+
+#include <optional>
 #include <string>
 
 class PtyPort {
@@ -21,7 +24,7 @@ public:
 
     // Opens a raw pseudo-terminal and links `linkPath` to its slave. A
     // symbolic link already at `linkPath` is replaced; any other file is not.
-    bool Open(const std::string& linkPath, std::string& error);
+    std::optional<kv73::Failure> Open(const std::string& linkPath);
 
     int Master() const { return master_; }
     // Readable when a client has opened or closed the port.

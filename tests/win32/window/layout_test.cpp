@@ -3,8 +3,8 @@
 // table's text, limit and visibility; the window itself and the tab order.
 #include "window_fixture.h"
 
-#include "file_calls.h"
 #include "memory_map.h"
+#include "win_text.h"
 #include "windows1252.h"
 
 #include <vector>
