@@ -58,12 +58,11 @@ public:
     // becomes a line after the last non-blank line of its section; a missing
     // section is added after the last line of the document, with no blank
     // line before it, or replaces a document that holds nothing but blanks
-    // and line ends.
-    // New lines end in CR LF. A value is written as it stands, leading blanks
-    // included. Refuses all items, and changes nothing, when one would not
-    // read back: a line break (CR or LF) in any of its texts, or a name that
-    // would not read as itself ("=" in a key, "]" in a section, blanks around
-    // a name).
+    // and line ends. New lines end in CR LF. A value is written as it stands,
+    // leading blanks included. Refuses all items, and changes nothing, when
+    // one would not read back: a line break (CR or LF) in any of its texts,
+    // or a name that would not read as itself ("=" in a key, "]" in a
+    // section, blanks around a name).
     bool Write(std::span<const IniItem> items);
     bool Write(std::string_view section, std::string_view key, std::string_view value);
 
