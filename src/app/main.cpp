@@ -20,7 +20,7 @@ window starts with that profile loaded.
   -h, --help     show this help and exit
       --version  show the version and exit
 
-kv73ctl does the same from the command line; 'man kv73config' tells more.
+kv73ctl does the same from the command line.
 )";
 
 // --help and --version answer before any window, so they need no display.
