@@ -33,6 +33,9 @@ SIGTERM, when it saves its memory and removes the link.
                         one every ten bit times. Without it replies go out at once.
   -L, --log=FILE        log every frame received and sent to FILE ("-": standard
                         error); see below
+      --keep-unread     keep what a client leaves unread for the next client,
+                        which a real line drops; takes no inotify instance, of
+                        which a user has few, so that hundreds of units can run
   -h, --help            show this help and exit
       --version         show the version and exit
 
@@ -86,7 +89,7 @@ std::vector<option> LongOptions()
         {"link", required_argument, nullptr, 'l'},      {"memory", required_argument, nullptr, 'm'},
         {"switch-on", required_argument, nullptr, 's'}, {"paced", optional_argument, nullptr, 'p'},
         {"log", required_argument, nullptr, 'L'},       {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
+        {"version", no_argument, nullptr, 'V'},         {"keep-unread", no_argument, nullptr, 'k'},
     };
     int value = FaultOptionBase;
     for (const FaultOption& fault : FaultOptions())
@@ -125,6 +128,9 @@ std::optional<kv73::Failure> TakeOption(int code, const char* argument, SimOptio
         return std::nullopt;
     case 'L':
         options.logTarget = argument;
+        return std::nullopt;
+    case 'k':
+        options.keepUnread = true;
         return std::nullopt;
     case 's':
         if (SetSwitchOn(argument, options))

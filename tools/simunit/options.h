@@ -17,7 +17,8 @@ struct SimOptions {
     // Connect requests ignored before the unit switches itself on; empty:
     // only SIGUSR1 switches it on.
     std::optional<int> beaconsBeforeOn = 0;
-    int baud = 0; // 0: replies unpaced
+    int baud = 0;            // 0: replies unpaced
+    bool keepUnread = false; // bytes a client leaves unread stay for the next
     std::vector<Fault> faults;
 };
 

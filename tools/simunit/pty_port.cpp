@@ -53,7 +53,7 @@ PtyPort::~PtyPort()
         close(master_);
 }
 
-std::optional<kv73::Failure> PtyPort::Open(const std::string& linkPath)
+std::optional<kv73::Failure> PtyPort::Open(const std::string& linkPath, bool watchClients)
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
@@ -66,9 +66,11 @@ std::optional<kv73::Failure> PtyPort::Open(const std::string& linkPath)
     if (slave_ < 0 || !MakeRaw(slave_))
         return Failed(slaveName_);
 
-    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0)
-        return Failed("watching " + slaveName_);
+    if (watchClients) {
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0)
+            return Failed("watching " + slaveName_);
+    }
 
     if (IsSymlink(linkPath))
         unlink(linkPath.c_str());

@@ -244,7 +244,7 @@ int RunSimulator(const SimOptions& options)
     if (const std::optional<Failure> failure = log.Open(options.logTarget))
         return Fail(*failure);
     PtyPort port;
-    if (const std::optional<Failure> failure = port.Open(options.linkPath))
+    if (const std::optional<Failure> failure = port.Open(options.linkPath, !options.keepUnread))
         return Fail(*failure);
 
     std::printf("%s\n", options.linkPath.c_str());
