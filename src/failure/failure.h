@@ -11,8 +11,10 @@
 //   one value, a struct of its own where there is more to say (what a profile
 //   read found beside its values). While `failure` is set, the value holds
 //   nothing of use unless its struct says otherwise.
-// Nothing throws a failure, and no failure is told as a bool, an error
-// number or a text alone.
+// Nothing throws a failure, and no failure is told as a bool or a text
+// alone. Error numbers (errno, GetLastError) stay within the calls that
+// wrap the system (FileCalls, the serial ports' own calls), which turn them
+// into a Failure before they return.
 //
 // Texts are UTF-8.
 #pragma once
