@@ -266,23 +266,33 @@ TEST_F(Profile, AFileWithNoKeyOrANulByteIsNoProfile)
 }
 
 // The message panel's line: the file as the window names it, why nothing was
-// loaded, and what the fields hold now.
+// loaded in the system's words, and what the fields hold now.
 TEST_F(Profile, ALoadThatFindsNothingSaysWhy)
 {
     PutFile(Path("empty.sf"), "");
     PutFile(Path("one.sf"), "[SYS]\r\nmm=1234\r\n");
+    const std::string defaults = "; the fields have their defaults.";
     const struct {
         std::string file;
-        std::optional<std::string> notice;
+        std::optional<FailureCode> unread; // why the file could not be read
+        std::optional<std::string> notice; // when it was read
     } cases[] = {
-        {Path("missing.sf"), "Could not read shown.sf: No such file or directory; the fields have their defaults."},
-        {Path(""), "Could not read shown.sf: Is a directory; the fields have their defaults."},
-        {Path("empty.sf"), "shown.sf holds none of the profile's settings; the fields have their defaults."},
-        {Path("one.sf"), std::nullopt},
+        {Path("missing.sf"), FailureCode::NotFound, {}},
+        {Path(""), FailureCode::NotAFile, {}},
+        {Path("empty.sf"), {}, "shown.sf holds none of the profile's settings" + defaults},
+        {Path("one.sf"), {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(LoadNotice("shown.sf", ReadProfile(c.file)), c.notice);
+        const ProfileRead read = ReadProfile(c.file);
+        ASSERT_EQ(read.failure.has_value(), c.unread.has_value());
+        if (read.failure) {
+            EXPECT_EQ(read.failure->code, *c.unread);
+            ASSERT_FALSE(read.failure->words.empty());
+            EXPECT_EQ(LoadNotice("shown.sf", read), "Could not read shown.sf: " + read.failure->words + defaults);
+        } else {
+            EXPECT_EQ(LoadNotice("shown.sf", read), c.notice);
+        }
     }
 }
 
