@@ -1,7 +1,5 @@
 #include "host_base.h"
 
-#include "cp1252.h"
-
 #include <QCoreApplication>
 
 using namespace kv73;
@@ -38,16 +36,14 @@ void HostBase::Drive(TransferEngine& engine)
         e->mycomReceiveData(
             {reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size())});
     });
-    QObject::connect(&mycom, &SerialPort::Lost, owner_, [e](const QString& reason) { e->PortLost(ToCp1252(reason)); });
+    QObject::connect(&mycom, &SerialPort::Lost, owner_, [e](const QString& words) {
+        e->PortLost({FailureCode::PortLost, words.toStdString(), {}});
+    });
 }
 
-bool HostBase::OpenComm(const std::string& name, std::string& reason)
+std::optional<Failure> HostBase::OpenComm(const std::string& name)
 {
-    QString why;
-    if (mycom.Open(QString::fromStdString(name), why))
-        return true;
-    reason = ToCp1252(why);
-    return false;
+    return mycom.Open(QString::fromStdString(name));
 }
 
 void HostBase::CloseComm()

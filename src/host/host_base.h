@@ -20,7 +20,7 @@ public:
     // to `engine`, which must outlive this host's events.
     void Drive(kv73::TransferEngine& engine);
 
-    bool OpenComm(const std::string& name, std::string& reason) override;
+    std::optional<kv73::Failure> OpenComm(const std::string& name) override;
     void CloseComm() override;
     void WriteComm(std::span<const std::uint8_t> bytes) override;
     void StartTimer(kv73::Timer timer) override;

@@ -6,17 +6,17 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#endif
 
 namespace {
 
-#ifdef Q_OS_UNIX
+using kv73::Failure;
+using kv73::FailureCode;
+
 // The name of the file by which QSerialPort locks the device at `path`:
 // "LCK.." and the path without "/dev/", each "/" turned into "_".
 QByteArray LockFileName(const QString& path)
@@ -37,93 +37,64 @@ int NameError(const QString& path)
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
 }
-#endif
 
-QString NoSuchPort(const QString& path)
-{
-    return QStringLiteral("There is no serial port %1; check the port name and that the cable is "
-                          "plugged in.")
-        .arg(path);
-}
-
-// The name by which the device at `path` is opened: the path itself or, when
-// a lock file named after it would be too long, the device it leads to (the
-// pseudo-terminal behind a link), so that the port opens and is still locked.
+// The name by which the device at `path` is opened: the device a link leads
+// to, else the path. QSerialPort names its lock file after the name it
+// opens, so links would each lock on their own, and two of them ("a_b" and
+// "a/b" in one folder) would share a lock name; the device's own name locks
+// each device once, and is short where a link's path may be too long.
 QString OpenedName(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    if (LockNameTooLong(path)) {
-        const QString device = QFileInfo(path).canonicalFilePath();
-        if (!device.isEmpty())
-            return device;
-    }
-#endif
-    return path;
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}
+
+Failure PortFailure(FailureCode code, const QString& path, const QString& words = {})
+{
+    return {code, words.toStdString(), path.toStdString()};
 }
 
 // QSerialPort takes its lock file before it opens the device and reports a
 // failure there as a permission error, so what the system says of the name
 // comes first. Empty when the name is not the reason.
-QString NameReason(const QString& path, const QString& opened)
+std::optional<Failure> NameFailure(const QString& path, const QString& opened)
 {
-#ifdef Q_OS_UNIX
     switch (NameError(path)) {
     case ENAMETOOLONG:
-        return QStringLiteral("The port name %1 is too long for the system: a path may have at most "
-                              "%2 characters, and each name in it at most %3; check the port name.")
-            .arg(path)
-            .arg(PATH_MAX - 1)
-            .arg(NAME_MAX);
+        return PortFailure(FailureCode::PortNameTooLong, path,
+                           QStringLiteral("a path may have at most %1 characters, and each name in it at most %2")
+                               .arg(PATH_MAX - 1)
+                               .arg(NAME_MAX));
     case ENOENT:
-        return NoSuchPort(path);
+        return PortFailure(FailureCode::NoSuchPort, path);
     default:
         break;
     }
     if (LockNameTooLong(opened))
-        return QStringLiteral("The port name %1 is too long for the lock file that keeps other "
-                              "programs off the port; open it by a shorter name.")
-            .arg(path);
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(opened);
-#endif
-    return {};
+        return PortFailure(FailureCode::LockNameTooLong, path);
+    return std::nullopt;
 }
 
 // QSerialPort reports "permission denied" and "held by another program" with
 // the same code; only the device's access rights tell them apart.
 bool AccessDenied(const QString& path)
 {
-#ifdef Q_OS_UNIX
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
 }
 
-QString OpenFailureReason(const QSerialPort& port, const QString& path, const QString& opened)
+Failure OpenFailure(const QSerialPort& port, const QString& path, const QString& opened)
 {
-    if (const QString reason = NameReason(path, opened); !reason.isEmpty())
-        return reason;
+    if (std::optional<Failure> failure = NameFailure(path, opened))
+        return *failure;
     switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return NoSuchPort(path);
+        return PortFailure(FailureCode::NoSuchPort, path);
     case QSerialPort::PermissionError:
-        if (AccessDenied(path))
-            return QStringLiteral("Permission to use %1 is denied; add your user to the dialout "
-                                  "group (sudo usermod -aG dialout $USER), then log out and in "
-                                  "again.")
-                .arg(path);
-        return QStringLiteral("%1 is in use by another program; close that program and try "
-                              "again.")
-            .arg(path);
+        return PortFailure(AccessDenied(path) ? FailureCode::PortDenied : FailureCode::PortInUse, path);
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("%1 is not a serial port; choose the port the unit is cabled "
-                              "to.")
-            .arg(path);
+        return PortFailure(FailureCode::NotAPort, path);
     default:
-        return QStringLiteral("%1 cannot be opened (%2); check the port name.").arg(path, port.errorString());
+        return PortFailure(FailureCode::PortFailed, path, port.errorString());
     }
 }
 
@@ -147,28 +118,23 @@ SerialPort::SerialPort(QObject* parent)
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
 }
 
-bool SerialPort::Open(const QString& name, QString& reason)
+std::optional<kv73::Failure> SerialPort::Open(const QString& name)
 {
     Close();
     const QString path = QString::fromStdString(kv73::PortDevice(name.toStdString()));
-    if (path.isEmpty()) {
-        reason = QStringLiteral("No port is named; type or choose the port the unit is cabled to.");
-        return false;
-    }
-    // On Unix QSerialPort takes a lock file and sets TIOCEXCL: exclusive use.
+    if (path.isEmpty())
+        return Failure{FailureCode::NoPortNamed, {}, {}};
+    // QSerialPort takes a lock file and sets TIOCEXCL: exclusive use.
     const QString opened = OpenedName(path);
     port_.setPortName(opened);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        reason = OpenFailureReason(port_, path, opened);
-        return false;
-    }
+    if (!port_.open(QIODevice::ReadWrite))
+        return OpenFailure(port_, path, opened);
     // A pseudo-terminal refuses both; the line works all the same.
     port_.setDataTerminalReady(true);
     port_.setRequestToSend(true);
     port_.clear(QSerialPort::AllDirections);
     ++opens_;
-    reason.clear();
-    return true;
+    return std::nullopt;
 }
 
 void SerialPort::Close()

@@ -4,12 +4,20 @@
 // Everything runs on the thread that owns the object. A read, write or
 // resource error while the port is open (an adapter pulled out, the far end
 // of a pseudo-terminal closed) closes the port at once and is told by Lost.
+//
+// The contract of the Windows port too (WinSerialPort): Open names the
+// failure; Close never fails; Write queues; a failure of the open port
+// closes it and is told with the system's words.
 #pragma once
+
+#include "failure.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+
+#include <optional>
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -21,11 +29,9 @@ public:
     // `name` as typed in the port box (see kv73::PortDevice). Closes first if
     // open. Asserts DTR and RTS where the device allows it (a pseudo-terminal
     // refuses; that does not fail the open) and discards pending input and
-    // output. A path too long to name a lock file after (a long link to a
-    // pseudo-terminal) is opened, and locked, by the device it leads to.
-    // On failure returns false and sets `reason` to a sentence that says what
-    // went wrong and what to do about it.
-    bool Open(const QString& name, QString& reason);
+    // output. A link is opened, and locked, by the device it leads to. A
+    // failure names the device path that `name` stands for.
+    std::optional<kv73::Failure> Open(const QString& name);
     // Never fails. Drops output not yet written and input not yet delivered.
     void Close();
     // Queues a copy and returns at once; dropped when the port is closed.

@@ -4,6 +4,7 @@
 // the access rights of the folder above them: under the user's own profile
 // folder, the user's alone.
 #include "journal_platform.h"
+#include "win_text.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -19,40 +20,9 @@ using platform::Outcome;
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-Failure SystemFailure(DWORD error, const std::string& subject)
-{
-    FailureCode code = FailureCode::System;
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        code = FailureCode::NotFound;
-        break;
-    case ERROR_ACCESS_DENIED:
-        code = FailureCode::AccessDenied;
-        break;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        code = FailureCode::InUse;
-        break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        code = FailureCode::NoSpace;
-        break;
-    case ERROR_WRITE_PROTECT:
-        code = FailureCode::ReadOnly;
-        break;
-    case ERROR_FILENAME_EXCED_RANGE:
-        code = FailureCode::NameTooLong;
-        break;
-    default:
-        break;
-    }
-    return {code, SystemReason(error), subject};
-}
-
 Failure LastFailure(const std::string& subject)
 {
-    return SystemFailure(::GetLastError(), subject);
+    return WindowsFailure(::GetLastError(), subject);
 }
 
 bool Missing(DWORD error)
@@ -95,7 +65,7 @@ Outcome WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const st
             return LastFailure(name);
         // A disk that takes nothing and says nothing is full.
         if (n == 0)
-            return SystemFailure(ERROR_DISK_FULL, name);
+            return WindowsFailure(ERROR_DISK_FULL, name);
         bytes.remove_prefix(n);
     }
     return std::nullopt;
@@ -177,12 +147,12 @@ Outcome platform::MakePrivateFolder(FileCalls& calls, const std::string& folder)
         const DWORD attributes = calls.Attributes(Utf16FromUtf8(at).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return SystemFailure(ERROR_DIRECTORY, at);
+                return WindowsFailure(ERROR_DIRECTORY, at);
             break;
         }
         const DWORD error = ::GetLastError();
         if (!Missing(error))
-            return SystemFailure(error, at);
+            return WindowsFailure(error, at);
         missing.push_back(at);
         const std::string parent = FolderOf(at);
         if (parent == at || parent == "." || parent.size() <= 2)
@@ -229,7 +199,7 @@ platform::FileRead platform::ReadRegularFile(FileCalls& calls, const std::string
     if (!handle.Valid()) {
         const DWORD error = ::GetLastError();
         read.missing = Missing(error);
-        read.failure = SystemFailure(error, file);
+        read.failure = WindowsFailure(error, file);
         return read;
     }
     if (calls.FileType(handle.Get()) != FILE_TYPE_DISK) {
@@ -257,7 +227,7 @@ Outcome platform::CreateNewFile(FileCalls& calls, const std::string& file, std::
     if (made == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-        return exists ? Outcome() : SystemFailure(error, file);
+        return exists ? Outcome() : WindowsFailure(error, file);
     }
     return FillNewFile(calls, made, file, bytes);
 }

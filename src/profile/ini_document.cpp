@@ -58,7 +58,7 @@ struct Encoding {
 
 bool IsBlankOnly(std::string_view s)
 {
-    return std::ranges::all_of(s, IsBlankByte);
+    return std::ranges::all_of(s, [](char c) { return IsLineSpaceByte(c) || c == '\r' || c == '\n'; });
 }
 
 // A line of the document as offsets into its bytes.
@@ -109,13 +109,13 @@ private:
 
 std::optional<std::string_view> HeaderName(std::string_view text)
 {
-    text = TrimLeftBlanks(text);
+    text = TrimLeftLineSpace(text);
     if (!text.starts_with('['))
         return std::nullopt;
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return TrimBlanks(text.substr(1, close - 1));
+    return TrimLineSpace(text.substr(1, close - 1));
 }
 
 // The name of a key line, which is no header, and the offset of its "=".
@@ -129,7 +129,7 @@ std::optional<KeyParts> SplitKey(std::string_view text)
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return KeyParts{TrimBlanks(text.substr(0, equals)), equals};
+    return KeyParts{TrimLineSpace(text.substr(0, equals)), equals};
 }
 
 std::string HeaderLine(std::string_view section)
@@ -246,7 +246,7 @@ Found Scan(std::string_view bytes, std::size_t body, const Wanted& wanted)
                 found.contentEnd[current] = line.next;
             continue;
         }
-        if (current < 0 || TrimLeftBlanks(text).empty())
+        if (current < 0 || TrimLeftLineSpace(text).empty())
             continue;
         found.contentEnd[current] = line.next;
         if (const auto parts = SplitKey(text)) {
@@ -305,13 +305,13 @@ std::vector<IniValue> IniDocument::Read(std::span<const IniItem> items) const
     for (std::size_t i = 0; i < items.size(); ++i) {
         IniValue& value = values[i];
         if (const auto& range = found.values[wanted.SlotOfItem(i)]) {
-            const std::string_view text = Unquote(TrimBlanks(ValueText(bytes_, *range)));
+            const std::string_view text = Unquote(TrimLineSpace(ValueText(bytes_, *range)));
             value.text = encoding.ToCalls(text, &value.unmappable);
             if (value.unmappable > 0)
                 value.utf8 = text;
             value.present = true;
         } else {
-            value.text = TrimRightBlanks(items[i].text);
+            value.text = TrimRightLineSpace(items[i].text);
         }
     }
     return values;

@@ -9,9 +9,9 @@
 // its value after it. Lines without "=" are no keys, and ";" or "#" start no
 // comment. Keys above the first header belong to no section.
 //
-// A blank is a space, an ASCII control character (tab, VT, FF, NUL, ...) or
-// DEL, as blank.h has it. Names compare without their surrounding blanks and
-// without regard to ASCII letter case. Where a section stands twice, or a key
+// A blank is a space, a tab, VT or FF (IsLineSpaceByte in blank.h); any
+// other control character is part of the text. Names compare without their
+// surrounding blanks and without regard to ASCII letter case. Where a section stands twice, or a key
 // twice within a section, only the first occurrence is read and written.
 //
 // The texts of the calls are Windows-1252 bytes. A document that begins with
@@ -57,12 +57,12 @@ public:
     // is replaced, and not at all when it already is the value. A missing key
     // becomes a line after the last non-blank line of its section; a missing
     // section is added after the last line of the document, with no blank
-    // line before it, or replaces a document that holds nothing but blanks.
-    // New lines end in CR LF. A value is written as it stands, leading blanks
-    // included. Refuses all items, and changes nothing, when one would not
-    // read back: a line break (CR or LF) in any of its texts, or a name that
-    // would not read as itself ("=" in a key, "]" in a section, blanks around
-    // a name).
+    // line before it, or replaces a document that holds nothing but blanks
+    // and line ends. New lines end in CR LF. A value is written as it stands,
+    // leading blanks included. Refuses all items, and changes nothing, when
+    // one would not read back: a line break (CR or LF) in any of its texts,
+    // or a name that would not read as itself ("=" in a key, "]" in a
+    // section, blanks around a name).
     bool Write(std::span<const IniItem> items);
     bool Write(std::string_view section, std::string_view key, std::string_view value);
 

@@ -4,6 +4,18 @@
 
 namespace kv73 {
 
+namespace {
+
+// The failure, naming the file as the caller named it.
+std::optional<Failure> Naming(std::optional<Failure> failure, const std::string& fileName)
+{
+    if (failure)
+        failure->subject = fileName;
+    return failure;
+}
+
+} // namespace
+
 FileCalls& SystemFileCalls()
 {
     static FileCalls calls;
@@ -13,33 +25,41 @@ FileCalls& SystemFileCalls()
 LoadedIniFile LoadIniFile(const std::string& fileName, FileCalls& calls)
 {
     platform::FileBytes file = platform::ReadWholeFile(calls, fileName);
-    if (file.error)
-        return {IniDocument(), std::move(file.error)};
+    if (file.failure)
+        return {IniDocument(), Naming(std::move(file.failure), fileName)};
     return {IniDocument(std::move(file.bytes)), std::nullopt};
 }
 
-IniError SaveFile(const std::string& fileName, std::string_view bytes, FileCalls& calls)
+std::optional<Failure> SaveFile(const std::string& fileName, std::string_view bytes, FileCalls& calls)
 {
-    std::string target;
-    if (IniError error = platform::SaveTarget(calls, fileName, target))
-        return error;
-    return platform::SaveWholeFile(calls, target, bytes);
+    const Result<std::string> target = platform::SaveTarget(calls, fileName);
+    if (target.failure)
+        return Naming(target.failure, fileName);
+    return Naming(platform::SaveWholeFile(calls, target.value, bytes), fileName);
 }
 
-IniError EditIniFile(const std::string& fileName, const std::function<IniError(IniDocument&)>& edit, FileCalls& calls)
+std::optional<Failure> EditIniFile(const std::string& fileName, const IniEdit& edit, FileCalls& calls)
 {
-    std::string target;
-    if (IniError error = platform::SaveTarget(calls, fileName, target))
-        return error;
-    platform::FileBytes file = platform::ReadWholeFile(calls, target);
-    if (file.error && !file.missing)
-        return file.error;
+    const Result<std::string> target = platform::SaveTarget(calls, fileName);
+    if (target.failure)
+        return Naming(target.failure, fileName);
+    platform::FileBytes file = platform::ReadWholeFile(calls, target.value);
+    if (file.failure && !file.missing)
+        return Naming(std::move(file.failure), fileName);
     IniDocument document(std::move(file.bytes));
-    if (IniError error = edit(document))
-        return error;
+    if (std::optional<Failure> failure = edit(document))
+        return Naming(std::move(failure), fileName);
     if (!document.Changed())
         return std::nullopt;
-    return platform::SaveWholeFile(calls, target, document.Bytes());
+    return Naming(platform::SaveWholeFile(calls, target.value, document.Bytes()), fileName);
+}
+
+std::optional<Failure> CheckSaveTarget(const std::string& fileName, FileCalls& calls)
+{
+    const Result<std::string> target = platform::SaveTarget(calls, fileName);
+    if (target.failure)
+        return Naming(target.failure, fileName);
+    return Naming(platform::CheckWritable(calls, target.value), fileName);
 }
 
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
@@ -48,13 +68,13 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
     return LoadIniFile(fileName).document.Read(section, key, defaultValue);
 }
 
-IniError WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
-                        std::string_view value)
+std::optional<Failure> WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                                      std::string_view value)
 {
-    return EditIniFile(fileName, [&](IniDocument& document) -> IniError {
+    return EditIniFile(fileName, [&](IniDocument& document) -> std::optional<Failure> {
         if (document.Write(section, key, value))
             return std::nullopt;
-        return "the section, key or value cannot be written as one line";
+        return Failure{FailureCode::LineBreak, "the section, key or value cannot be written as one line", {}};
     });
 }
 

@@ -10,17 +10,18 @@
 #include <filesystem>
 #include <new>
 #include <optional>
-#include <system_error>
 
 namespace kv73 {
 
 namespace {
 
 using platform::FileBytes;
+using Outcome = std::optional<Failure>;
 
-std::string Reason(int error)
+// The failure of a call on `file`, from errno.
+Failure Failed(int error, const std::string& file)
 {
-    return std::generic_category().message(error);
+    return ErrnoFailure(error, file);
 }
 
 // Closes the descriptor when the scope ends.
@@ -48,7 +49,7 @@ private:
     int fd_;
 };
 
-IniError ReadAll(FileCalls& calls, int fd, std::size_t sizeHint, std::string& bytes)
+Outcome ReadAll(FileCalls& calls, int fd, std::size_t sizeHint, std::string& bytes, const std::string& file)
 {
     try {
         bytes.reserve(sizeHint);
@@ -58,35 +59,35 @@ IniError ReadAll(FileCalls& calls, int fd, std::size_t sizeHint, std::string& by
             if (n == 0)
                 return std::nullopt;
             if (n < 0 && errno != EINTR)
-                return Reason(errno);
+                return Failed(errno, file);
             if (n > 0)
                 bytes.append(chunk, static_cast<std::size_t>(n));
         }
     } catch (const std::bad_alloc&) {
-        return Reason(ENOMEM);
+        return Failed(ENOMEM, file);
     }
 }
 
-IniError NoRegularFile(const struct stat& info)
+Outcome NoRegularFile(const struct stat& info, const std::string& file)
 {
     if (S_ISDIR(info.st_mode))
-        return Reason(EISDIR);
+        return Failed(EISDIR, file);
     if (!S_ISREG(info.st_mode))
-        return "not a regular file";
+        return Failure{FailureCode::NotAFile, {}, file};
     return std::nullopt;
 }
 
-FileBytes Unread(int error)
+FileBytes Unread(int error, const std::string& file)
 {
-    return {{}, Reason(error), error == ENOENT};
+    return {{}, Failed(error, file), error == ENOENT};
 }
 
-IniError WriteAll(FileCalls& calls, int fd, std::string_view bytes)
+Outcome WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file)
 {
     while (!bytes.empty()) {
         const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno != EINTR)
-            return Reason(errno);
+            return Failed(errno, file);
         if (n > 0)
             bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -122,68 +123,68 @@ int CreateTemporary(FileCalls& calls, const std::string& fileName, std::string& 
 // The owner goes first: giving a file away clears its set-user-ID and
 // set-group-ID bits. Where the system refuses the owner, the group alone may
 // still be allowed; a refusal of both leaves the saver's own.
-IniError KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old)
+Outcome KeepOwnerAndMode(FileCalls& calls, int fd, const struct stat& old, const std::string& file)
 {
     const auto refused = [] { return errno == EPERM || errno == EINVAL; };
     if (calls.Fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (!refused())
-            return Reason(errno);
+            return Failed(errno, file);
         if (calls.Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
-            return Reason(errno);
+            return Failed(errno, file);
     }
     if (calls.Fchmod(fd, old.st_mode & 07777) != 0)
-        return Reason(errno);
+        return Failed(errno, file);
     return std::nullopt;
 }
 
 // Makes a rename in the folder survive a power cut. A file system that
 // offers no sync of a folder (EINVAL) is left to keep the rename as it will.
-IniError SyncFolder(FileCalls& calls, const std::string& fileName)
+Outcome SyncFolder(FileCalls& calls, const std::string& fileName)
 {
     Descriptor fd(calls, calls.Open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (fd.Get() < 0 || (calls.Fsync(fd.Get()) != 0 && errno != EINVAL))
-        return Reason(errno);
+        return Failed(errno, fileName);
     return std::nullopt;
 }
 
 // Overwrites the file where it stands. A failure part-way leaves it damaged,
 // so this serves only where no new file can be made beside it.
-IniError WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
+Outcome WriteInPlace(FileCalls& calls, const std::string& fileName, std::string_view bytes)
 {
     Descriptor fd(calls, calls.Open(fileName.c_str(), O_WRONLY | O_CLOEXEC, 0));
     if (fd.Get() < 0)
-        return Reason(errno);
-    IniError error = WriteAll(calls, fd.Get(), bytes);
-    if (!error && calls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
-        error = Reason(errno);
-    if (!error && calls.Fsync(fd.Get()) != 0)
-        error = Reason(errno);
-    if (fd.Release() != 0 && !error)
-        error = Reason(errno);
-    return error;
+        return Failed(errno, fileName);
+    Outcome failure = WriteAll(calls, fd.Get(), bytes, fileName);
+    if (!failure && calls.Ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
+        failure = Failed(errno, fileName);
+    if (!failure && calls.Fsync(fd.Get()) != 0)
+        failure = Failed(errno, fileName);
+    if (fd.Release() != 0 && !failure)
+        failure = Failed(errno, fileName);
+    return failure;
 }
 
 // old is empty for a new file.
-IniError ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
-                         const std::optional<struct stat>& old, Descriptor& temp, const std::string& tempName)
+Outcome ReplaceByRename(FileCalls& calls, const std::string& fileName, std::string_view bytes,
+                        const std::optional<struct stat>& old, Descriptor& temp, const std::string& tempName)
 {
-    IniError error = WriteAll(calls, temp.Get(), bytes);
-    if (!error && old)
-        error = KeepOwnerAndMode(calls, temp.Get(), *old);
-    if (!error && calls.Fsync(temp.Get()) != 0)
-        error = Reason(errno);
-    if (temp.Release() != 0 && !error)
-        error = Reason(errno);
-    if (!error && calls.Rename(tempName.c_str(), fileName.c_str()) == 0)
+    Outcome failure = WriteAll(calls, temp.Get(), bytes, fileName);
+    if (!failure && old)
+        failure = KeepOwnerAndMode(calls, temp.Get(), *old, fileName);
+    if (!failure && calls.Fsync(temp.Get()) != 0)
+        failure = Failed(errno, fileName);
+    if (temp.Release() != 0 && !failure)
+        failure = Failed(errno, fileName);
+    if (!failure && calls.Rename(tempName.c_str(), fileName.c_str()) == 0)
         return SyncFolder(calls, fileName);
     const int refusal = errno;
     calls.Unlink(tempName.c_str());
-    if (error)
-        return error;
+    if (failure)
+        return failure;
     // In a sticky folder only a file's owner may replace it, though others may write it.
     if (old && Refused(refusal))
         return WriteInPlace(calls, fileName, bytes);
-    return Reason(refusal);
+    return Failed(refusal, fileName);
 }
 
 } // namespace
@@ -195,50 +196,81 @@ FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
 {
     struct stat info {};
     if (calls.Stat(fileName.c_str(), &info) != 0)
-        return Unread(errno);
-    if (IniError error = NoRegularFile(info))
-        return {{}, error};
+        return Unread(errno, fileName);
+    if (Outcome failure = NoRegularFile(info, fileName))
+        return {{}, failure};
     Descriptor fd(calls, calls.Open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (fd.Get() < 0 || calls.Fstat(fd.Get(), &info) != 0)
-        return Unread(errno);
-    if (IniError error = NoRegularFile(info))
-        return {{}, error};
+        return Unread(errno, fileName);
+    if (Outcome failure = NoRegularFile(info, fileName))
+        return {{}, failure};
     FileBytes result;
-    result.error = ReadAll(calls, fd.Get(), static_cast<std::size_t>(info.st_size), result.bytes);
+    result.failure = ReadAll(calls, fd.Get(), static_cast<std::size_t>(info.st_size), result.bytes, fileName);
     return result;
 }
 
-IniError platform::SaveTarget(FileCalls& calls, const std::string& fileName, std::string& target)
+Result<std::string> platform::SaveTarget(FileCalls& calls, const std::string& fileName)
 {
     constexpr int maxLinks = 40;
-    target = fileName;
+    std::string target = fileName;
     for (int hop = 0; hop <= maxLinks; ++hop) {
         struct stat info {};
-        if (calls.Lstat(target.c_str(), &info) != 0)
-            return errno == ENOENT ? IniError() : Reason(errno);
+        if (calls.Lstat(target.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return {target, std::nullopt};
+            return {{}, Failed(errno, target)};
+        }
         if (!S_ISLNK(info.st_mode))
-            return std::nullopt;
+            return {target, std::nullopt};
         // Some file systems give a link no size.
         std::string link(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096, '\0');
         const ssize_t n = calls.ReadLink(target.c_str(), link.data(), link.size());
         if (n < 0)
-            return Reason(errno);
+            return {{}, Failed(errno, target)};
         if (static_cast<std::size_t>(n) == link.size())
-            return Reason(ENAMETOOLONG);
+            return {{}, Failed(ENAMETOOLONG, target)};
         link.resize(static_cast<std::size_t>(n));
         target = (std::filesystem::path(target).parent_path() / link).string();
     }
-    return Reason(ELOOP);
+    return {{}, Failed(ELOOP, fileName)};
 }
 
-// target is no symbolic link.
-IniError platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
+// An old file is written in place where its folder takes no new file, so
+// only a missing one needs the folder's leave.
+std::optional<Failure> platform::CheckWritable(FileCalls& calls, const std::string& target)
+{
+    struct stat info {};
+    if (calls.Stat(target.c_str(), &info) == 0) {
+        if (Outcome failure = NoRegularFile(info, target))
+            return failure;
+        if (calls.Access(target.c_str(), W_OK) != 0)
+            return Failed(errno, target);
+        return std::nullopt;
+    }
+    if (errno != ENOENT)
+        return Failed(errno, target);
+    const std::string folder = FolderOf(target).string();
+    if (calls.Access(folder.c_str(), W_OK | X_OK) != 0) {
+        Failure failure = Failed(errno, target);
+        failure.words += " (the folder " + folder + ")";
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// target is no symbolic link. A device or a pipe is never replaced by a
+// file: whatever reads or lives there would lose it.
+std::optional<Failure> platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
 {
     std::optional<struct stat> old;
     if (struct stat info{}; calls.Stat(target.c_str(), &info) == 0)
         old = info;
-    if (old && calls.Access(target.c_str(), W_OK) != 0)
-        return Reason(errno);
+    if (old) {
+        if (Outcome failure = NoRegularFile(*old, target))
+            return failure;
+        if (calls.Access(target.c_str(), W_OK) != 0)
+            return Failed(errno, target);
+    }
 
     std::string tempName;
     Descriptor temp(calls, CreateTemporary(calls, target, tempName));
@@ -246,7 +278,7 @@ IniError platform::SaveWholeFile(FileCalls& calls, const std::string& target, st
         return ReplaceByRename(calls, target, bytes, old, temp, tempName);
     if (old && Refused(errno))
         return WriteInPlace(calls, target, bytes);
-    return Reason(errno);
+    return Failed(errno, target);
 }
 
 int FileCalls::Open(const char* path, int flags, mode_t mode)

@@ -2,6 +2,8 @@
 // wide-character calls, so no name depends on the system's ANSI code page.
 #include "ini_file_platform.h"
 
+#include "win_text.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <new>
@@ -12,8 +14,12 @@ namespace kv73 {
 namespace {
 
 using platform::FileBytes;
+using Outcome = std::optional<Failure>;
 
-constexpr const char* IsAFolder = "it is a folder";
+Failure IsAFolder(const std::string& file)
+{
+    return {FailureCode::NotAFile, "it is a folder", file};
+}
 
 // Closes the handle when the scope ends.
 class Handle {
@@ -41,9 +47,10 @@ private:
     HANDLE handle_;
 };
 
-std::string LastReason()
+// The failure of the last call on `file`, from GetLastError.
+Failure LastFailure(const std::string& file)
 {
-    return SystemReason(::GetLastError());
+    return WindowsFailure(::GetLastError(), file);
 }
 
 bool Missing(DWORD error)
@@ -51,30 +58,30 @@ bool Missing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-IniError ReadAll(FileCalls& calls, HANDLE file, std::string& bytes)
+Outcome ReadAll(FileCalls& calls, HANDLE file, std::string& bytes, const std::string& name)
 {
     try {
         char chunk[65536];
         for (;;) {
             DWORD n = 0;
             if (!calls.Read(file, chunk, sizeof chunk, &n))
-                return LastReason();
+                return LastFailure(name);
             if (n == 0)
                 return std::nullopt;
             bytes.append(chunk, n);
         }
     } catch (const std::bad_alloc&) {
-        return SystemReason(ERROR_NOT_ENOUGH_MEMORY);
+        return WindowsFailure(ERROR_NOT_ENOUGH_MEMORY, name);
     }
 }
 
-IniError WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes)
+Outcome WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name)
 {
     while (!bytes.empty()) {
         const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD n = 0;
         if (!calls.Write(file, bytes.data(), size, &n))
-            return LastReason();
+            return LastFailure(name);
         bytes.remove_prefix(n);
     }
     return std::nullopt;
@@ -98,24 +105,25 @@ HANDLE CreateTemporary(FileCalls& calls, const std::wstring& target, std::wstrin
 }
 
 // Writes and flushes the new file, then puts it in target's place.
-IniError WriteAndReplace(FileCalls& calls, const std::wstring& target, bool old, std::string_view bytes, Handle& temp,
-                         const std::wstring& tempName)
+Outcome WriteAndReplace(FileCalls& calls, const std::string& name, bool old, std::string_view bytes, Handle& temp,
+                        const std::wstring& tempName)
 {
-    IniError error = WriteAll(calls, temp.Get(), bytes);
-    if (!error && !calls.Flush(temp.Get()))
-        error = LastReason();
-    if (!temp.Release() && !error)
-        error = LastReason();
-    if (!error) {
+    const std::wstring target = Utf16FromUtf8(name);
+    Outcome failure = WriteAll(calls, temp.Get(), bytes, name);
+    if (!failure && !calls.Flush(temp.Get()))
+        failure = LastFailure(name);
+    if (!temp.Release() && !failure)
+        failure = LastFailure(name);
+    if (!failure) {
         const BOOL replaced = old ? calls.Replace(target.c_str(), tempName.c_str())
                                   : calls.Move(tempName.c_str(), target.c_str(),
                                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (replaced)
             return std::nullopt;
-        error = LastReason();
+        failure = LastFailure(name);
     }
     calls.Delete(tempName.c_str());
-    return error;
+    return failure;
 }
 
 } // namespace
@@ -128,47 +136,70 @@ FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
     const DWORD attributes = calls.Attributes(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        return {{}, SystemReason(error), Missing(error)};
+        return {{}, WindowsFailure(error, fileName), Missing(error)};
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return {{}, IsAFolder};
+        return {{}, IsAFolder(fileName)};
     Handle file(calls, calls.Create(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!file.Valid()) {
         const DWORD error = ::GetLastError();
-        return {{}, SystemReason(error), Missing(error)};
+        return {{}, WindowsFailure(error, fileName), Missing(error)};
     }
     if (calls.FileType(file.Get()) != FILE_TYPE_DISK)
-        return {{}, "not a regular file"};
+        return {{}, Failure{FailureCode::NotAFile, {}, fileName}};
     FileBytes result;
-    result.error = ReadAll(calls, file.Get(), result.bytes);
+    result.failure = ReadAll(calls, file.Get(), result.bytes, fileName);
     return result;
 }
 
 // Windows programs rarely meet symbolic links; the name is saved as it stands.
-IniError platform::SaveTarget(FileCalls&, const std::string& fileName, std::string& target)
+Result<std::string> platform::SaveTarget(FileCalls&, const std::string& fileName)
 {
-    target = fileName;
+    return {fileName, std::nullopt};
+}
+
+std::optional<Failure> platform::CheckWritable(FileCalls& calls, const std::string& target)
+{
+    const std::wstring name = Utf16FromUtf8(target);
+    const DWORD attributes = calls.Attributes(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return IsAFolder(target);
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return WindowsFailure(ERROR_ACCESS_DENIED, target);
+        return std::nullopt;
+    }
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return LastFailure(target);
+    std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    if (folder.empty())
+        folder = L".";
+    const DWORD folderAttributes = calls.Attributes(folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES)
+        return LastFailure(target);
+    if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return WindowsFailure(ERROR_PATH_NOT_FOUND, target);
     return std::nullopt;
 }
 
-IniError platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
+std::optional<Failure> platform::SaveWholeFile(FileCalls& calls, const std::string& target, std::string_view bytes)
 {
     const std::wstring name = Utf16FromUtf8(target);
     const DWORD attributes = calls.Attributes(name.c_str());
     const bool old = attributes != INVALID_FILE_ATTRIBUTES;
     if (!old && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return LastReason();
+        return LastFailure(target);
     if (old && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return IsAFolder;
+        return IsAFolder(target);
     if (old && (attributes & FILE_ATTRIBUTE_READONLY))
-        return SystemReason(ERROR_ACCESS_DENIED);
+        return WindowsFailure(ERROR_ACCESS_DENIED, target);
 
     std::wstring tempName;
     Handle temp(calls, CreateTemporary(calls, name, tempName));
     if (!temp.Valid())
-        return LastReason();
-    return WriteAndReplace(calls, name, old, bytes, temp, tempName);
+        return LastFailure(target);
+    return WriteAndReplace(calls, target, old, bytes, temp, tempName);
 }
 
 HANDLE FileCalls::Create(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
@@ -275,46 +306,6 @@ BOOL FileCalls::FindNext(HANDLE search, WIN32_FIND_DATAW* found)
 BOOL FileCalls::FindEnd(HANDLE search)
 {
     return ::FindClose(search);
-}
-
-std::wstring Utf16FromUtf8(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
-                      L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
-std::string Utf8FromUtf16(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    std::string bytes(
-        static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                          nullptr);
-    return bytes;
-}
-
-std::string SystemReason(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring_view sentence(text, length);
-    while (
-        !sentence.empty()
-        && (sentence.back() == L'\n' || sentence.back() == L'\r' || sentence.back() == L' ' || sentence.back() == L'.'))
-        sentence.remove_suffix(1);
-    std::string reason = sentence.empty() ? "error " + std::to_string(error) : Utf8FromUtf16(sentence);
-    ::LocalFree(text);
-    return reason;
 }
 
 } // namespace kv73

@@ -76,13 +76,13 @@ std::array<IniItem, ProfileKeys.size()> ItemsOf(const FormFields& form,
     return items;
 }
 
-ProfileRead ReadDocument(const IniDocument& document, std::optional<std::string> error)
+ProfileRead ReadDocument(const IniDocument& document, std::string file, std::optional<Failure> failure)
 {
     std::array<IniItem, ProfileKeys.size()> items;
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         items[i] = {ProfileKeys[i].section, ProfileKeys[i].key, ProfileKeys[i].defaultValue};
     std::vector<IniValue> values = document.Read(items);
-    ProfileRead result{std::move(error), {}};
+    ProfileRead result{std::move(file), std::move(failure), {}};
     std::ranges::move(values, result.values.begin());
     result.holdsNul = document.Bytes().find('\0') != std::string::npos;
     return result;
@@ -90,39 +90,39 @@ ProfileRead ReadDocument(const IniDocument& document, std::optional<std::string>
 
 } // namespace
 
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form, FileCalls& calls)
+std::optional<Failure> SaveProfile(const std::string& fileName, const FormFields& form, FileCalls& calls)
 {
     std::array<std::string, ProfileKeys.size()> texts;
     const auto items = ItemsOf(form, texts);
     return EditIniFile(
         fileName,
-        [&](IniDocument& document) -> IniError {
+        [&](IniDocument& document) -> std::optional<Failure> {
             // The names are fixed, so only a line break in a text is refused.
             if (!document.Write(items))
-                return "a field holds a line break";
+                return Failure{FailureCode::LineBreak, {}, fileName};
             return std::nullopt;
         },
         calls);
 }
 
-std::optional<std::string> ProfileBytes(const FormFields& form)
+Result<std::string> ProfileBytes(const FormFields& form)
 {
     std::array<std::string, ProfileKeys.size()> texts;
     IniDocument document;
     if (!document.Write(ItemsOf(form, texts)))
-        return std::nullopt;
-    return document.Bytes();
+        return {{}, Failure{FailureCode::LineBreak, {}, {}}};
+    return {document.Bytes(), std::nullopt};
 }
 
 ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls)
 {
     LoadedIniFile file = LoadIniFile(fileName, calls);
-    return ReadDocument(file.document, std::move(file.error));
+    return ReadDocument(file.document, fileName, std::move(file.failure));
 }
 
-ProfileRead ReadProfileBytes(std::string bytes)
+ProfileRead ReadProfileBytes(std::string bytes, std::string name)
 {
-    return ReadDocument(IniDocument(std::move(bytes)), std::nullopt);
+    return ReadDocument(IniDocument(std::move(bytes)), std::move(name), std::nullopt);
 }
 
 bool ProfileRead::AnyKey() const
@@ -130,22 +130,22 @@ bool ProfileRead::AnyKey() const
     return std::ranges::any_of(values, &ProfileValue::present);
 }
 
-std::optional<std::string> NotAProfile(const ProfileRead& read)
+std::optional<Failure> NotAProfile(const ProfileRead& read)
 {
-    if (read.error)
-        return read.error;
+    if (read.failure)
+        return read.failure;
     if (read.holdsNul)
-        return "not a profile: it holds a NUL byte";
+        return Failure{FailureCode::HoldsNul, {}, read.file};
     if (!read.AnyKey())
-        return "not a profile: it holds none of the profile's settings";
+        return Failure{FailureCode::NotAProfile, {}, read.file};
     return std::nullopt;
 }
 
 std::optional<std::string> LoadNotice(const std::string& shownName, const ProfileRead& read)
 {
     const std::string defaults = "; the fields have their defaults.";
-    if (read.error)
-        return "Could not read " + shownName + ": " + *read.error + defaults;
+    if (read.failure)
+        return "Could not read " + shownName + ": " + FailureReason(*read.failure) + defaults;
     if (!read.AnyKey())
         return shownName + " holds none of the profile's settings" + defaults;
     return std::nullopt;

@@ -2,6 +2,7 @@
 // INI file (".sf").
 #pragma once
 
+#include "failure.h"
 #include "form_fields.h"
 #include "ini_document.h"
 #include "ini_file.h"
@@ -23,17 +24,18 @@ extern const std::array<ProfileKey, 54> ProfileKeys;
 
 // Writes the 54 keys, with the result of writing them one by one in table
 // order, keeping every other line of an existing file, its line ends and its
-// character set, through EditIniFile. Empty on success; on failure the
-// system's reason in plain English ("Permission denied").
-std::optional<std::string> SaveProfile(const std::string& fileName, const FormFields& form,
-                                       FileCalls& calls = SystemFileCalls());
+// character set, through EditIniFile. A field that holds a line break is
+// FailureCode::LineBreak, and nothing is written.
+std::optional<Failure> SaveProfile(const std::string& fileName, const FormFields& form,
+                                   FileCalls& calls = SystemFileCalls());
 
 // A key's text is in Windows-1252 as a load gives it, its row's default when
 // the file lacks it.
 using ProfileValue = IniValue;
 
 struct ProfileRead {
-    std::optional<std::string> error;                    // why the file could not be read
+    std::string file;                                    // as the read named it
+    std::optional<Failure> failure;                      // why the file could not be read
     std::array<ProfileValue, ProfileKeys.size()> values; // in ProfileKeys order
     bool holdsNul = false;                               // a NUL byte, which no text file holds
 
@@ -42,26 +44,25 @@ struct ProfileRead {
 };
 
 // The 54 keys of a file as a load reads them, and what it found. A missing
-// file, one that is no regular file or cannot be read gives the system's
-// reason in plain English ("No such file or directory") and every default;
-// an empty file gives every default and no error.
+// file, one that is no regular file or cannot be read gives the failure and
+// every default; an empty file gives every default and no failure.
 ProfileRead ReadProfile(const std::string& fileName, FileCalls& calls = SystemFileCalls());
-// The same from a profile's bytes held in memory (read from standard input).
-ProfileRead ReadProfileBytes(std::string bytes);
+// The same from a profile's bytes held in memory (read from standard input),
+// named `name` in what is said of it.
+ProfileRead ReadProfileBytes(std::string bytes, std::string name);
 
-// The bytes SaveProfile writes into a new file; empty when a field holds a
-// line break.
-std::optional<std::string> ProfileBytes(const FormFields& form);
+// The bytes SaveProfile writes into a new file.
+Result<std::string> ProfileBytes(const FormFields& form);
 
 // Why a file read is taken for no profile: it could not be read, it holds a
-// NUL byte, or it holds none of the 54 keys (an empty file, a picture).
-// Empty for a profile.
-std::optional<std::string> NotAProfile(const ProfileRead& read);
+// NUL byte (FailureCode::HoldsNul), or it holds none of the 54 keys, as an
+// empty file or a picture (FailureCode::NotAProfile). Empty for a profile.
+std::optional<Failure> NotAProfile(const ProfileRead& read);
 
 // The message panel's line after a load that found nothing to load, naming
 // the file as `shownName` gives it: it could not be read, or it holds none of
-// the profile's settings. Empty after a load that found any. The bytes are in
-// the encoding of the name and of the system's reasons.
+// the profile's settings. Empty after a load that found any. UTF-8, with the
+// name's bytes as they are.
 std::optional<std::string> LoadNotice(const std::string& shownName, const ProfileRead& read);
 
 // Sets the 54 controls from ReadProfile's texts in table order; each

@@ -1,5 +1,5 @@
-// A blank, wherever a text is trimmed (a port name, a name or value in a
-// profile): a space or an ASCII control character. Bytes above 0x7F are never
+// A blank, wherever a text is trimmed (a port name, a number): a space or an
+// ASCII control character. A profile's lines trim less (IsLineSpaceByte). Bytes above 0x7F are never
 // blanks, so a trim cannot cut into a UTF-8 sequence.
 #pragma once
 
@@ -42,6 +42,33 @@ constexpr std::string_view TrimRightBlanks(std::string_view s)
 constexpr std::string_view TrimBlanks(std::string_view s)
 {
     return TrimRightBlanks(TrimLeftBlanks(s));
+}
+
+// White space around a name or a value in a line of a profile: a space, a
+// tab, VT or FF. Other control characters are no white space there: they
+// stay in the text, where a download refuses them as anywhere else in it.
+constexpr bool IsLineSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+constexpr std::string_view TrimLeftLineSpace(std::string_view s)
+{
+    while (!s.empty() && IsLineSpaceByte(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
+
+constexpr std::string_view TrimRightLineSpace(std::string_view s)
+{
+    while (!s.empty() && IsLineSpaceByte(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::string_view TrimLineSpace(std::string_view s)
+{
+    return TrimRightLineSpace(TrimLeftLineSpace(s));
 }
 
 } // namespace kv73

@@ -1,5 +1,9 @@
 #include "host_texts.h"
 
+#include "windows1252.h"
+
+#include <cctype>
+
 namespace kv73 {
 
 namespace {
@@ -17,10 +21,10 @@ std::string Capitalised(std::string text)
     return text;
 }
 
-std::string PortWentAway(const std::string& reason)
+// The failure's sentence in the engine's bytes.
+std::string SentenceOf(const Failure& failure)
 {
-    return "the port went away" + (reason.empty() ? std::string() : " (" + reason + ")")
-           + "; check the cable, then start again.";
+    return Utf8ToCp1252(FailureText(failure));
 }
 
 } // namespace
@@ -52,7 +56,7 @@ std::string MaxTimeLine(int maxSeconds, bool transferring, int done, int total)
 
 std::string ComErrorTip(const TransferReport& report)
 {
-    return report.kind == TransferReport::Kind::PortLost ? Capitalised(PortWentAway(report.reason)) : report.reason;
+    return report.failure ? SentenceOf(*report.failure) : std::string();
 }
 
 std::string GaveUpTip(const TransferReport& report)
@@ -61,9 +65,13 @@ std::string GaveUpTip(const TransferReport& report)
                       + " requests; ";
     const std::string request = "request " + std::to_string(report.done + 1);
     // A unit that answered, only never to the request, has not fallen silent.
-    if (report.portLost)
-        tip += "then " + PortWentAway(report.reason);
-    else if (report.strayReplies > 0)
+    if (report.failure) {
+        std::string sentence = SentenceOf(*report.failure);
+        // A sentence that does not begin with its subject's name goes on the tip's.
+        if (report.failure->subject.empty())
+            sentence[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(sentence[0])));
+        tip += "then " + sentence;
+    } else if (report.strayReplies > 0)
         tip += request + " got " + Count(report.strayReplies, "reply", "replies")
                + " that named another request or fell short of its block, and none that answered it.";
     else

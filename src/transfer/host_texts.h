@@ -22,7 +22,8 @@ std::string MaxTimeLine(int maxSeconds, bool transferring, int done, int total);
 // After a download that ended part-way.
 inline constexpr const char* PartlyWrittenLine = "The unit may now hold partly written settings: repeat the download.";
 
-// Beside "Com Is Error" (PortFailed, PortLost): why the port is not open.
+// Beside "Com Is Error" (PortFailed, PortLost): why the port is not open, in
+// the failure's sentence.
 std::string ComErrorTip(const TransferReport& report);
 // Beside "Command Over Time" (GaveUp): what the unit acknowledged and why
 // the transfer ended; more than one line for a download.

@@ -174,13 +174,12 @@ void TransferEngine::EndEarlierTransfer()
 void TransferEngine::StartTransfer()
 {
     EndEarlierTransfer();
-    std::string reason;
-    if (!OpenPort(reason)) {
+    if (std::optional<Failure> failure = OpenPort()) {
         // A beacon of an earlier start would call on a closed port and hide
         // the error at its next tick.
         host_.StopTimer(Timer::Beacon);
         TransferReport report = Reported(TransferReport::Kind::PortFailed);
-        report.reason = reason;
+        report.failure = std::move(failure);
         listener_.ShowStatus(StatusComError, ComErrorTip(report));
         listener_.Report(report);
         return;
@@ -192,15 +191,15 @@ void TransferEngine::StartTransfer()
     host_.StartTimer(Timer::Beacon);
 }
 
-bool TransferEngine::OpenPort(std::string& reason)
+std::optional<Failure> TransferEngine::OpenPort()
 {
     SetLamp(Lamp::Port, LampColour::Red);
     SetLamp(Lamp::Activity, LampColour::Red);
     host_.CloseComm();
-    if (!host_.OpenComm(form_.PortName(), reason))
-        return false;
+    if (std::optional<Failure> failure = host_.OpenComm(form_.PortName()))
+        return failure;
     SetLamp(Lamp::Port, LampColour::Green);
-    return true;
+    return std::nullopt;
 }
 
 void TransferEngine::btn_stopClick()
@@ -216,8 +215,7 @@ void TransferEngine::btn_stopClick()
 void TransferEngine::btn_opencClick()
 {
     const Settle settle(listener_);
-    std::string ignored;
-    OpenPort(ignored);
+    OpenPort(); // the hidden Open button says nothing of a failure
 }
 
 void TransferEngine::btn_closecClick()
@@ -268,11 +266,11 @@ void TransferEngine::Report(TransferReport::Kind kind)
 // While the beacon calls, nothing else would ever tell the user: the beacon
 // would call a closed port until Stop. A running transfer ends at its
 // give-up, which then says why.
-void TransferEngine::PortLost(const std::string& reason)
+void TransferEngine::PortLost(const Failure& failure)
 {
     const Settle settle(listener_);
     if (phase_ == Phase::Running) {
-        portLost_ = reason;
+        portLost_ = failure;
         return;
     }
     if (phase_ != Phase::Connecting)
@@ -281,7 +279,7 @@ void TransferEngine::PortLost(const std::string& reason)
     ClosePort();
     phase_ = Phase::Idle;
     TransferReport report = Reported(TransferReport::Kind::PortLost);
-    report.reason = reason;
+    report.failure = failure;
     listener_.ShowStatus(StatusComError, ComErrorTip(report));
     listener_.Report(report);
 }
@@ -321,8 +319,7 @@ void TransferEngine::timer_cfTimer()
         host_.StopTimer(Timer::Resend);
         TransferReport report = Reported(TransferReport::Kind::GaveUp);
         report.strayReplies = strayReplies_;
-        report.portLost = portLost_.has_value();
-        report.reason = portLost_.value_or("");
+        report.failure = portLost_;
         listener_.Report(report);
         ShowMessage(MessageOverTime);
         return;

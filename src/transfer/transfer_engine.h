@@ -65,9 +65,10 @@ public:
 
     // One received chunk; the bytes are copied before anything else runs.
     void mycomReceiveData(std::span<const std::uint8_t> chunk);
-    // The open port failed (an adapter pulled out); `reason` in the system's
-    // words. The port is closed already.
-    void PortLost(const std::string& reason);
+    // The open port failed (an adapter pulled out), as `failure`
+    // (FailureCode::PortLost, with the system's words) says. The port is
+    // closed already.
+    void PortLost(const Failure& failure);
 
     // Reply dispatch, for every verified frame. Only a reply with the code of
     // the outstanding request's kind and that request's address moves a
@@ -104,7 +105,7 @@ private:
     void RefuseDownload(const Refusal& refusal);
     void EndEarlierTransfer();
     void StartTransfer();
-    bool OpenPort(std::string& reason);
+    std::optional<Failure> OpenPort();
     void ClosePort();
     void SetLamp(Lamp lamp, LampColour colour);
     void ToggleActivityLamp();
@@ -142,9 +143,9 @@ private:
     LampColour lamps_[2] = {LampColour::Red, LampColour::Red};
     int done_ = 0;
     int beacons_ = 0;
-    std::optional<Request> outstanding_;  // the request armed for resend, in this transfer
-    int strayReplies_ = 0;                // since it was last sent
-    std::optional<std::string> portLost_; // the system's words, when the port failed while running
+    std::optional<Request> outstanding_; // the request armed for resend, in this transfer
+    int strayReplies_ = 0;               // since it was last sent
+    std::optional<Failure> portLost_;    // when the port failed while running
 
     std::deque<std::vector<std::uint8_t>> pendingChunks_;
     bool receiving_ = false;

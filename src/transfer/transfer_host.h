@@ -13,7 +13,10 @@
 // on their own.
 #pragma once
 
+#include "failure.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -51,8 +54,8 @@ enum class LampColour { Red, Green };
 struct TransferReport {
     enum class Kind {
         Refused,    // a download that did not start (a text the unit cannot store): `reason` and `detail` say why
-        PortFailed, // the port could not be opened: `reason` holds the system's words
-        PortLost,   // the port failed while the beacon called: the beacon has stopped
+        PortFailed, // the port could not be opened: `failure` says why
+        PortLost,   // the port failed while the beacon called, as `failure` says: the beacon has stopped
         Connecting, // the beacon calls the unit: once when the port opened, then per tick
         Progress,   // the unit acknowledged one more request
         Succeeded,  // the last reply is in; the success box comes next
@@ -67,12 +70,13 @@ struct TransferReport {
     int beacons = 0;       // connect requests sent since this start
     int waitedSeconds = 0; // how long the beacon has called, in whole seconds
     // GaveUp: verified replies, since the request was last sent, that
-    // answered no request outstanding; and whether the port failed during
-    // the transfer (its words in `reason`).
+    // answered no request outstanding.
     int strayReplies = 0;
-    bool portLost = false;
-    std::string reason; // Refused: the refusal's line; PortFailed, PortLost: the system's words
-    std::string detail; // Refused: one line per field refused
+    // PortFailed, PortLost: why the port is not open; GaveUp: how the port
+    // failed during the transfer, when it did.
+    std::optional<Failure> failure{};
+    std::string reason{}; // Refused: the refusal's line
+    std::string detail{}; // Refused: one line per field refused
 };
 
 class TransferHost {
@@ -80,9 +84,9 @@ public:
     virtual ~TransferHost() = default;
 
     // Opens the named port (38400 8N1, no flow control, exclusive); `name`
-    // is UTF-8, as typed in the port box. On failure returns false and puts
-    // the system's reason into `reason`.
-    virtual bool OpenComm(const std::string& name, std::string& reason) = 0;
+    // is UTF-8, as typed in the port box. A failure names the device that
+    // the name stands for.
+    virtual std::optional<Failure> OpenComm(const std::string& name) = 0;
     // Never fails; does nothing when the port is closed. Drops unsent bytes.
     virtual void CloseComm() = 0;
     // Queues the bytes and returns at once; dropped when the port is closed.

@@ -1,7 +1,6 @@
 #include "win_host_base.h"
 
-#include "file_calls.h"
-#include "windows1252.h"
+#include "win_text.h"
 
 using namespace kv73;
 
@@ -31,53 +30,7 @@ void RegisterHostClass()
     (void)registered;
 }
 
-// What the system's no to an open means for someone at the window.
-struct Advice {
-    DWORD error;
-    const wchar_t* words;
-};
-constexpr Advice OpenAdvices[] = {
-    {ERROR_ACCESS_DENIED, L"The port is in use by another program; close that program and try again."},
-    {ERROR_SHARING_VIOLATION, L"The port is in use by another program; close that program and try again."},
-    {ERROR_FILE_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
-    {ERROR_PATH_NOT_FOUND, L"There is no such port; choose the port the unit is cabled to."},
-    {ERROR_INVALID_NAME, L"Type or choose the port the unit is cabled to."},
-    {ERROR_GEN_FAILURE, L"The port's device does not answer; plug the cable in again."},
-    {ERROR_DEVICE_NOT_CONNECTED, L"The port's device does not answer; plug the cable in again."},
-};
-
 } // namespace
-
-std::wstring Utf16FromCp1252(std::string_view bytes)
-{
-    return Utf16FromUtf8(Cp1252ToUtf8(bytes));
-}
-
-std::string Cp1252FromUtf16(std::wstring_view text)
-{
-    return Utf8ToCp1252(Utf8FromUtf16(text));
-}
-
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::optional<char32_t> FirstLostCharacter(std::wstring_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00
-                          && text[i + 1] < 0xE000;
-        if (pair)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (!UnicodeToCp1252(c))
-            return c;
-    }
-    return std::nullopt;
-}
 
 WinHostBase::WinHostBase(WinReadWait readWait)
     : mycom(readWait)
@@ -98,28 +51,9 @@ WinHostBase::~WinHostBase()
     ::DestroyWindow(messages_);
 }
 
-std::wstring WinHostBase::OpenAdvice(DWORD error)
+std::optional<Failure> WinHostBase::OpenComm(const std::string& name)
 {
-    for (const Advice& advice : OpenAdvices) {
-        if (advice.error == error)
-            return advice.words;
-    }
-    return L"Check the port name.";
-}
-
-bool WinHostBase::OpenComm(const std::string& name, std::string& reason)
-{
-    const auto failure = mycom.Open(Utf16FromUtf8(name));
-    if (!failure)
-        return true;
-    std::wstring path = failure->path;
-    if (path.starts_with(L"\\\\.\\"))
-        path.erase(0, 4);
-    std::wstring text = failure->words + L". " + OpenAdvice(failure->error);
-    if (!path.empty())
-        text = path + L": " + text;
-    reason = Cp1252FromUtf16(text);
-    return false;
+    return mycom.Open(Utf16FromUtf8(name));
 }
 
 void WinHostBase::CloseComm()
@@ -166,7 +100,7 @@ void WinHostBase::OnPortLost(DWORD error)
 {
     mycom.Close();
     if (engine_)
-        engine_->PortLost(kv73::Utf8ToCp1252(kv73::SystemReason(error)));
+        engine_->PortLost({FailureCode::PortLost, SystemReason(error), {}});
 }
 
 void WinHostBase::OnTimer(Timer timer)

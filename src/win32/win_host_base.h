@@ -8,8 +8,8 @@
 // program could use it). Everything runs on the thread that made the host;
 // the port's I/O thread only posts messages to it.
 //
-// Texts: port names are UTF-8, reasons Windows-1252 (the engine's); both
-// cross into UTF-16 with the core's own conversion.
+// Port names and failures are UTF-8; they cross into UTF-16 at the port
+// (win_text.h).
 #pragma once
 
 #include "transfer_engine.h"
@@ -35,10 +35,10 @@ public:
     // to `engine`, which must outlive this host's messages.
     void Drive(kv73::TransferEngine& engine) { engine_ = &engine; }
 
-    // A failed open puts into `reason` the port, the system's words and what
-    // they mean for the user: "COM3: Access is denied. The port is in use by
-    // another program; close it and try again."
-    bool OpenComm(const std::string& name, std::string& reason) override;
+    // A failed open names the port with the system's words; its sentence
+    // reads "COM3: Access is denied. The port is in use by another program;
+    // close that program and try again."
+    std::optional<kv73::Failure> OpenComm(const std::string& name) override;
     void CloseComm() override;
     void WriteComm(std::span<const std::uint8_t> bytes) override;
     void StartTimer(kv73::Timer timer) override;
@@ -49,9 +49,6 @@ public:
 
     bool TimerRunning(kv73::Timer timer) const { return running_[static_cast<int>(timer)]; }
     bool PortOpen() const { return mycom.IsOpen(); }
-
-    // What a failed open means for the user, after the system's words.
-    static std::wstring OpenAdvice(DWORD error);
 
 protected:
     // The port failed while open (an adapter pulled out), with the system's
@@ -69,13 +66,3 @@ private:
     WinSerialPort mycom;
     kv73::TransferEngine* engine_ = nullptr;
 };
-
-// Windows-1252 bytes (the engine's texts) to UTF-16 and back, through the
-// core's conversion; a character with no Windows-1252 byte becomes "?".
-std::wstring Utf16FromCp1252(std::string_view bytes);
-std::string Cp1252FromUtf16(std::wstring_view text);
-// A window's text, whole.
-std::wstring WindowText(HWND window);
-// The first character of `text` that has no Windows-1252 byte, which
-// Cp1252FromUtf16 turns into "?".
-std::optional<char32_t> FirstLostCharacter(std::wstring_view text);

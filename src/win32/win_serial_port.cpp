@@ -1,7 +1,7 @@
 #include "win_serial_port.h"
 
-#include "file_calls.h"
 #include "port_device.h"
+#include "win_text.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -192,9 +192,31 @@ private:
     std::uint8_t buffer_[WinSerialPort::MaxChunkSize];
 };
 
-WinSerialPort::OpenFailure Failure(DWORD error, const std::wstring& path)
+// What the system's no to an open means for a port. Windows says "Access is
+// denied" to a second program that opens a port.
+kv73::FailureCode PortCode(DWORD error)
 {
-    return {error, path, kv73::Utf16FromUtf8(kv73::SystemReason(error))};
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return kv73::FailureCode::PortInUse;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return kv73::FailureCode::NoSuchPort;
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+        return kv73::FailureCode::PortNotAnswering;
+    default:
+        return kv73::FailureCode::PortFailed;
+    }
+}
+
+kv73::Failure Failure(DWORD error, std::wstring_view path)
+{
+    if (path.starts_with(L"\\\\.\\"))
+        path.remove_prefix(4);
+    return {PortCode(error), kv73::SystemReason(error), kv73::Utf8FromUtf16(path)};
 }
 
 } // namespace
@@ -216,12 +238,12 @@ void WinSerialPort::Attach(HWND window, UINT chunkMessage, UINT lostMessage)
     lostMessage_ = lostMessage;
 }
 
-std::optional<WinSerialPort::OpenFailure> WinSerialPort::Open(std::wstring_view name)
+std::optional<kv73::Failure> WinSerialPort::Open(std::wstring_view name)
 {
     Close();
     const std::wstring path = WinPortPath(name);
     if (path.empty())
-        return Failure(ERROR_INVALID_NAME, path);
+        return kv73::Failure{kv73::FailureCode::NoPortNamed, {}, {}};
     // No sharing: the port is ours alone until it closes.
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OVERLAPPED, nullptr);

@@ -12,8 +12,11 @@
 //
 // When a read or write fails while the port is open (an adapter pulled out,
 // a device gone), the thread posts the lost message and ends: nothing spins.
-// Everything but the I/O thread runs on the owner's thread.
+// Everything but the I/O thread runs on the owner's thread. The contract is
+// the Linux port's (src/host/serial_port.h).
 #pragma once
+
+#include "failure.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -61,12 +64,6 @@ public:
     // which sets them against each other.
     static constexpr WinReadWait DefaultReadWait = WinReadWait::CommEvent;
 
-    struct OpenFailure {
-        DWORD error;        // GetLastError() of the call that failed
-        std::wstring path;  // what was opened
-        std::wstring words; // the system's sentence for error ("Access is denied")
-    };
-
     explicit WinSerialPort(WinReadWait readWait = DefaultReadWait)
         : readWait_(readWait)
     {
@@ -81,8 +78,10 @@ public:
     void Attach(HWND window, UINT chunkMessage, UINT lostMessage);
 
     // Closes first if open. Discards whatever input and output the driver
-    // holds. A device that refuses DTR or RTS is opened all the same.
-    std::optional<OpenFailure> Open(std::wstring_view name);
+    // holds. A device that refuses DTR or RTS is opened all the same. A
+    // failure names the port as the user knows it ("COM3", without "\\.\")
+    // with the system's sentence ("Access is denied").
+    std::optional<kv73::Failure> Open(std::wstring_view name);
     // Never fails. Stops the I/O thread and drops unsent bytes and chunks
     // not yet taken.
     void Close();

@@ -171,9 +171,9 @@ void WindowModel::btn_readClick()
 
 void WindowModel::SaveProfileFile(const std::string& file)
 {
-    if (const std::optional<std::string> reason = SaveProfile(file, *this)) {
+    if (const std::optional<Failure> failure = SaveProfile(file, *this)) {
         Flush();
-        view_.ShowInformation(SaveFailedText(Utf8ToUtf16(file), Utf8ToUtf16(*reason)));
+        view_.ShowInformation(SaveFailedText(Utf8ToUtf16(file), Utf8ToUtf16(FailureReason(*failure))));
         return;
     }
     savedTexts_ = SettingTexts();
@@ -323,7 +323,7 @@ void WindowModel::Report(const TransferReport& report)
             recordTip_ = Record(JournalDirection::Download, JournalResult::Success, report, transferSettings_);
         else
             recordTip_ = Record(JournalDirection::Upload, JournalResult::Success, report,
-                                ProfileBytes(*this).value_or(""));
+                                ProfileBytes(*this).value);
         break;
     case Kind::GaveUp: {
         SetProgress({});
@@ -368,7 +368,7 @@ void WindowModel::TransferStarted(bool download)
     if (!download)
         return;
     downloadTexts_ = SettingTexts();
-    transferSettings_ = ProfileBytes(*this).value_or("");
+    transferSettings_ = ProfileBytes(*this).value;
 }
 
 // Once per transfer: a download that is stopped and then given up on is

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -26,6 +27,12 @@ using namespace kv73;
 namespace {
 
 constexpr int KWaitMs = 3000;
+
+// The sentence of a failed open; empty when it opened.
+std::string Text(const std::optional<Failure>& failure)
+{
+    return failure ? FailureText(*failure) : std::string();
+}
 
 // No period of 256, so that chunks swapped or repeated would show.
 QByteArray RandomBytes(qsizetype size, unsigned seed)
@@ -77,9 +84,8 @@ protected:
 
     void OpenPort()
     {
-        QString reason;
-        ASSERT_TRUE(port_.Open(pty_.SlavePath(), reason)) << reason.toStdString();
-        EXPECT_TRUE(reason.isEmpty());
+        const auto failure = port_.Open(pty_.SlavePath());
+        ASSERT_FALSE(failure) << Text(failure);
     }
 
     QByteArray Received() const
@@ -110,8 +116,8 @@ protected:
 
 TEST_F(SerialPortTest, OpensWithTheLineSettingsOfTheUnit)
 {
-    QString reason;
-    ASSERT_TRUE(port_.Open(" " + pty_.SlavePath() + "\t\r\n", reason)) << reason.toStdString();
+    const auto failure = port_.Open(" " + pty_.SlavePath() + "\t\r\n");
+    ASSERT_FALSE(failure) << Text(failure);
     EXPECT_TRUE(port_.IsOpen());
 
     // On Linux the master reports the slave's settings. A pseudo-terminal
@@ -214,8 +220,7 @@ TEST_F(SerialPortTest, OpenOnAnOpenPortClosesItFirst)
     port_.Write("again");
     EXPECT_EQ(pty_.Receive(5), "again");
 
-    QString reason;
-    EXPECT_FALSE(port_.Open("/nonexistent/ttyUSB9", reason));
+    EXPECT_TRUE(port_.Open("/nonexistent/ttyUSB9"));
     EXPECT_FALSE(port_.IsOpen());
 }
 
@@ -224,9 +229,9 @@ TEST_F(SerialPortTest, HeldPortIsExclusive)
     OpenPort();
 
     SerialPort other;
-    QString reason;
-    EXPECT_FALSE(other.Open(pty_.SlavePath(), reason));
-    EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
+    const auto failure = other.Open(pty_.SlavePath());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, kv73::FailureCode::PortInUse) << Text(failure);
 
     // Other programs are kept out by the terminal's exclusive mode (root
     // passes it, but can read the flag).
@@ -241,7 +246,8 @@ TEST_F(SerialPortTest, HeldPortIsExclusive)
     }
 
     port_.Close();
-    EXPECT_TRUE(other.Open(pty_.SlavePath(), reason)) << reason.toStdString();
+    const auto again = other.Open(pty_.SlavePath());
+    EXPECT_FALSE(again) << Text(again);
 }
 
 // Qt Serial Port reports a read error on every turn of the event loop once
@@ -279,14 +285,15 @@ TEST_F(SerialPortTest, PortBehindAVeryLongLinkOpensAndIsLocked)
     const QString link = dir.filePath(QString(250, u'p'));
     ASSERT_TRUE(QFile::link(pty_.SlavePath(), link));
 
-    QString reason;
-    ASSERT_TRUE(port_.Open(link, reason)) << reason.toStdString();
+    const auto failure = port_.Open(link);
+    ASSERT_FALSE(failure) << Text(failure);
     port_.Write("through the link");
     EXPECT_EQ(pty_.Receive(16), "through the link");
 
     SerialPort other;
-    EXPECT_FALSE(other.Open(pty_.SlavePath(), reason));
-    EXPECT_TRUE(reason.contains("in use by another program")) << reason.toStdString();
+    const auto held = other.Open(pty_.SlavePath());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->code, kv73::FailureCode::PortInUse) << Text(held);
 }
 
 struct FailureCase {
@@ -326,10 +333,10 @@ TEST(SerialPortOpen, FailuresSayWhatWentWrong)
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);
         SerialPort port;
-        QString reason = "stale";
-        EXPECT_FALSE(port.Open(c.name, reason));
+        const auto failure = port.Open(c.name);
+        ASSERT_TRUE(failure);
         EXPECT_FALSE(port.IsOpen());
-        EXPECT_TRUE(reason.contains(c.reasonPart)) << reason.toStdString();
+        EXPECT_NE(Text(failure).find(c.reasonPart), std::string::npos) << Text(failure);
     }
 }
 

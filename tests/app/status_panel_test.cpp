@@ -150,8 +150,8 @@ TEST_F(StatusPanelTest, GiveUpTooltipTellsWhatTheUnitAcknowledged)
         Running(c.download, c.done);
         TransferReport report{Kind::GaveUp, c.download, c.done, c.download ? 35 : 28, 0};
         report.strayReplies = c.strayReplies;
-        report.portLost = c.portLost != nullptr;
-        report.reason = c.portLost ? c.portLost : "";
+        if (c.portLost)
+            report.failure = Failure{FailureCode::PortLost, c.portLost, {}};
         Report(report);
         EXPECT_EQ(PlainToolTip(*MessagePanel()), QString::fromUtf8(c.tip));
         EXPECT_TRUE(MessagePanel()->text().isEmpty());

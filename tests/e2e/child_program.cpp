@@ -3,12 +3,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
-ChildProgram::ChildProgram(std::vector<std::string> argv)
+ChildProgram::ChildProgram(std::vector<std::string> argv, Output output)
 {
     int out[2];
     int err[2];
@@ -16,7 +17,14 @@ ChildProgram::ChildProgram(std::vector<std::string> argv)
         return;
     pid_ = fork();
     if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
+        if (output == Output::Caught) {
+            dup2(out[1], STDOUT_FILENO);
+        } else if (output == Output::Full) {
+            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            dup2(full, STDOUT_FILENO);
+        } else {
+            close(STDOUT_FILENO);
+        }
         dup2(err[1], STDERR_FILENO);
         std::vector<char*> args;
         for (std::string& a : argv)
@@ -94,14 +102,19 @@ ProgramResult ChildProgram::Finish(std::chrono::milliseconds timeout)
     if (out_ >= 0 || err_ >= 0)
         kill(pid_, SIGKILL);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
     pid_ = -1;
     result_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    result_.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return result_;
 }
 
-ProgramResult RunProgram(std::vector<std::string> argv, std::chrono::milliseconds timeout)
+ProgramResult RunProgram(std::vector<std::string> argv, std::chrono::milliseconds timeout, Output output)
 {
-    ChildProgram program(std::move(argv));
+    ChildProgram program(std::move(argv), output);
     return program.Finish(timeout);
 }

@@ -11,12 +11,17 @@ struct ProgramResult {
     int exitStatus = -1; // -1: killed by a signal or not started
     std::string out;
     std::string err;
+    double cpuSeconds = 0; // user and system time of the program
 };
+
+// Where the program's standard output goes: caught, a full disk
+// (/dev/full), or nowhere (closed).
+enum class Output { Caught, Full, Closed };
 
 class ChildProgram {
 public:
     // argv[0] is the program's path.
-    explicit ChildProgram(std::vector<std::string> argv);
+    explicit ChildProgram(std::vector<std::string> argv, Output output = Output::Caught);
     ~ChildProgram(); // kills it if it still runs
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -40,4 +45,5 @@ private:
 
 // Runs a program to its end.
 ProgramResult RunProgram(std::vector<std::string> argv,
-                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(60000),
+                         Output output = Output::Caught);

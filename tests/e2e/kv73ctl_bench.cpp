@@ -7,6 +7,10 @@
 // of the transfer alone (the first connect reply's last byte to the last
 // reply's last byte over all units, from the units' logs), each against the
 // same figure for one unit.
+//
+// Then 200 units at once, a download and an upload: the whole run, the
+// processor time kv73ctl took, and how many units did not succeed, which
+// must be none (the program ends with status 1 otherwise).
 #include "child_program.h"
 #include "profile.h"
 #include "sim_client.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int Rounds = 5;
 const int UnitCounts[] = {1, 4, 8};
+constexpr int ManyUnits = 200;
 constexpr double RatioTarget = 1.10;
 
 struct Round {
@@ -80,6 +85,50 @@ std::optional<Round> RunRound(const Bench& bench, int units)
     return Round{std::chrono::duration<double>(end - start).count(), TransferSeconds(logs)};
 }
 
+struct ManyRound {
+    double wholeSeconds = 0;
+    double cpuSeconds = 0; // kv73ctl's, user and system
+    int failed = 0;        // units that did not succeed
+};
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+ManyRound RunMany(const Bench& bench, bool upload)
+{
+    ScratchFolder outputs;
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::string> arguments = {KV73CTL_PATH, upload ? "upload" : "download", "--json"};
+    for (int i = 0; i < ManyUnits; ++i) {
+        folders.push_back(std::make_unique<ScratchFolder>());
+        // Each unit watching its clients would take an inotify instance, of
+        // which a user has 128; kv73ctl flushes the port as it opens it.
+        sims.push_back(
+            std::make_unique<SimProcess>(*folders.back(), std::vector<std::string>{"--paced", "--keep-unread"}));
+        arguments.insert(arguments.end(), {"--port", sims.back()->PrintedPath()});
+    }
+    if (upload)
+        arguments.insert(arguments.end(), {"--image", outputs.File("unit.bin")});
+    else
+        arguments.push_back(bench.profile);
+    const auto start = Clock::now();
+    const ProgramResult run = RunProgram(arguments, std::chrono::minutes(10));
+    const auto end = Clock::now();
+    for (auto& sim : sims)
+        sim->WaitForExit();
+    const int succeeded = Count(run.out, "\"result\": \"success\"");
+    if (succeeded != ManyUnits)
+        std::fprintf(stderr, "kv73ctl_bench: %d of %d units failed (%d):\n%s", ManyUnits - succeeded, ManyUnits,
+                     run.exitStatus, run.err.c_str());
+    return {std::chrono::duration<double>(end - start).count(), run.cpuSeconds, ManyUnits - succeeded};
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -119,5 +168,16 @@ int main()
         }
         std::printf("%5d  %8.3f  %5.3f  %9.3f  %5.3f\n", units, w, w / wholeOne, t, t / transferOne);
     }
-    return 0;
+
+    std::printf("\n%d units at once, each kv73sim --paced=38400; kv73ctl's processor time, user and system:\n\n"
+                "              whole   processor   units failed\n",
+                ManyUnits);
+    int failed = 0;
+    for (const bool upload : {false, true}) {
+        const ManyRound round = RunMany(bench, upload);
+        std::printf("%-8s  %8.3f s  %8.3f s  %13d\n", upload ? "upload" : "download", round.wholeSeconds,
+                    round.cpuSeconds, round.failed);
+        failed += round.failed;
+    }
+    return failed == 0 ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace kv73;
 
@@ -300,8 +303,8 @@ TEST_F(CtlTest, CtrlCStopsTheTransferAndClosesThePort)
     EXPECT_FALSE(std::ifstream(folder_.File("out.sf")).good());
     // The port is free again: the window opens it.
     SerialPort port;
-    QString reason;
-    EXPECT_TRUE(port.Open(QString::fromStdString(unit.Link()), reason)) << reason.toStdString();
+    const std::optional<Failure> failure = port.Open(QString::fromStdString(unit.Link()));
+    EXPECT_FALSE(failure) << (failure ? FailureText(*failure) : "");
 }
 
 // The unit's end of the line goes away while kv73ctl calls it: the call
@@ -386,6 +389,7 @@ TEST_F(CtlTest, ShowDiffAndCheckReadProfilesAndImages)
 // What a file is, by its size and content, for every command that reads
 // one. A refusal comes before any port is opened: the port named does not
 // exist, so a download that got as far as opening it would end in status 3.
+// Each refusal says why, and names itself "not-a-profile" in JSON.
 TEST_F(CtlTest, AFileThatIsNotAProfileIsRefusedBeforeAnyPortIsOpened)
 {
     const Bytes memory = Transferred(ImageOf(changed_));
@@ -398,20 +402,27 @@ TEST_F(CtlTest, AFileThatIsNotAProfileIsRefusedBeforeAnyPortIsOpened)
         state ^= state << 5;
         c = static_cast<char>(state >> 24);
     }
+    std::string padded = "[tel]\r\nown=+4790000001\r\n[sys]\r\nmm=2468\r\n";
+    padded.resize(TransferEnd, '\n');
+    const char* const noKeys = "not a profile: it holds none of the profile's settings";
+    const char* const nul = "not a profile: it holds a NUL byte";
+    const char* const imageSize = "not a profile: a file of exactly 3584 bytes is taken as a memory image";
     // download, verify, check, show, diff (of the file with itself)
     struct Row {
         const char* name;
         std::string bytes;
         std::array<int, 5> exitStatus;
+        const char* says; // why a refusal (status 2) refuses
     };
     const Row rows[] = {
-        {"random bytes", random, {2, 2, 2, 2, 2}},
-        {"png header", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {2, 2, 2, 2, 2}},
-        {"empty", "", {2, 2, 2, 2, 2}},
-        {"profile in lower case", "[tel]\r\nown=+4790000001\r\n[sys]\r\nmm=2468\r\n", {3, 3, 0, 0, 0}},
-        {"image of 3583 bytes", image.substr(0, TransferEnd - 1), {2, 2, 2, 2, 2}},
-        {"image of 3584 bytes", image, {2, 2, 2, 0, 0}},
-        {"image of 3585 bytes", image + '\xFF', {2, 2, 2, 2, 2}},
+        {"random bytes", random, {2, 2, 2, 2, 2}, nul},
+        {"png header", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {2, 2, 2, 2, 2}, nul},
+        {"empty", "", {2, 2, 2, 2, 2}, noKeys},
+        {"profile in lower case", "[tel]\r\nown=+4790000001\r\n[sys]\r\nmm=2468\r\n", {3, 3, 0, 0, 0}, ""},
+        {"image of 3583 bytes", image.substr(0, TransferEnd - 1), {2, 2, 2, 2, 2}, noKeys},
+        {"image of 3584 bytes", image, {2, 2, 2, 0, 0}, imageSize},
+        {"image of 3585 bytes", image + '\xFF', {2, 2, 2, 2, 2}, noKeys},
+        {"profile padded to 3584 bytes", padded, {2, 2, 2, 0, 0}, imageSize},
     };
     const std::string port = folder_.File("no-port");
     for (const Row& row : rows) {
@@ -429,10 +440,19 @@ TEST_F(CtlTest, AFileThatIsNotAProfileIsRefusedBeforeAnyPortIsOpened)
             const ProgramResult run = Kv73ctl(commands[i]);
             EXPECT_EQ(run.exitStatus, row.exitStatus[i]) << run.out << run.err;
             if (run.exitStatus == 2) {
-                EXPECT_TRUE(Holds(run.err, "not a profile")) << run.err;
+                EXPECT_TRUE(Holds(run.err, file + ": " + row.says)) << run.err;
+                std::vector<std::string> json = commands[i];
+                json.insert(json.begin() + 1, "--json");
+                const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(Kv73ctl(json).out))
+                                              .object()[QStringLiteral("error")]
+                                              .toObject();
+                EXPECT_EQ(error[QStringLiteral("kind")].toString(), QStringLiteral("not-a-profile"));
+                EXPECT_EQ(error[QStringLiteral("message")].toString().toStdString(), row.says);
             }
-            if (commands[i].front() == "show" && run.exitStatus == 0) {
-                EXPECT_TRUE(Holds(run.out, row.bytes.size() == image.size() ? "+4790000001" : "2468")) << run.out;
+            if (commands[i].front() == "show" && run.exitStatus == 0 && row.bytes == image) {
+                EXPECT_TRUE(Holds(run.out, "+4790000001")) << run.out;
+            } else if (commands[i].front() == "show" && run.exitStatus == 0 && row.bytes.size() != image.size()) {
+                EXPECT_TRUE(Holds(run.out, "2468")) << run.out;
             }
         }
     }
@@ -555,6 +575,9 @@ TEST_F(CtlTest, DownloadAndCheckRefuseExactlyTheTextsTheUnitCannotStore)
         {"end-of-text byte", "[JFQ]\r\nm1=Kj\xF8p \xFF her\r\n", true, "(U+00FF), where the unit ends a text"},
         {"NUL", std::string("[JFQ]\r\nm1=Hj\0lp knapp 1\r\n", 25), true, "not a profile: it holds a NUL byte"},
         {"tab", "[JFQ]\r\nm1=Hjelp\tknapp 1\r\n", true, "holds the control character U+0009"},
+        {"escape first", "[JFQ]\r\nm1=\x1B[31mHjelp\r\n", true, "holds the control character U+001B"},
+        {"U+0001 last", "[JFQ]\r\nm1=Hjelp\x01\r\n", true, "holds the control character U+0001"},
+        {"tab around, white space as a blank is", "[JFQ]\r\nm1=\tHjelp\t\r\n", false, ""},
         {"norwegian",
          "[JFQ]\r\nm1=Bl\xE5"
          "b\xE6r og r\xF8mme\r\n",
@@ -615,6 +638,182 @@ TEST_F(CtlJson, EachSignalEndsWithItsOwnStatus)
                   status);
         EXPECT_FALSE(std::ifstream(names_.at("$OUT")).good());
     }
+}
+
+// Every output is checked before any port opens: what is no regular file,
+// or a place that takes no new file, is refused and stays as it was. The
+// port named does not exist, so a run that opened it would end in status 3.
+TEST_F(CtlTest, AnOutputThatIsNoRegularFileIsRefusedBeforeAnyPortOpens)
+{
+    ASSERT_EQ(::mkfifo(folder_.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder_.File("folder"));
+    std::filesystem::create_symlink(folder_.File("fifo"), folder_.File("link-to-fifo"));
+    // A full disk of its own, where the system lets this user make a device.
+    const bool device = ::mknod(folder_.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    struct Row {
+        std::string option;
+        std::string file;
+        std::filesystem::file_type stays; // none: nothing may appear there
+        const char* says;
+    };
+    using enum std::filesystem::file_type;
+    std::vector<Row> rows = {
+        {"--image", "fifo", fifo, "cannot be written: not a regular file"},
+        {"-o", "fifo", fifo, "cannot be written: not a regular file"},
+        {"--image", "link-to-fifo", symlink, "cannot be written: not a regular file"},
+        {"--image", "folder", directory, "cannot be written: Is a directory"},
+        {"-o", "folder", directory, "cannot be written: Is a directory"},
+        {"--image", "missing/unit.bin", not_found, "cannot be written: No such file or directory"},
+        {"-o", "missing/unit.sf", not_found, "cannot be written: No such file or directory"},
+    };
+    if (device) {
+        rows.push_back({"--image", "full", character, "cannot be written: not a regular file"});
+        rows.push_back({"-o", "full", character, "cannot be written: not a regular file"});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option + " " + row.file);
+        const std::string file = folder_.File(row.file);
+        const ProgramResult run = Kv73ctl({"upload", "--port", folder_.File("no-port"), row.option, file});
+        EXPECT_EQ(run.exitStatus, 2) << run.out << run.err;
+        EXPECT_TRUE(Holds(run.err, file + ": " + row.says)) << run.err;
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), row.stays);
+    }
+}
+
+// A port is opened by the name as given, whatever its characters, and named
+// so in what is printed; links whose paths differ only where a lock file's
+// name has "_" for "/" are two ports.
+TEST_F(CtlTest, PortsOpenByTheNamesGiven)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"sim-\xC3\xA6\xC3\xB8\xC3\xA5"}, {"sim-\xE4\xB8\xAD\xE6\x96\x87"}, {"a_b", "a/b"}};
+    std::filesystem::create_directory(folder_.File("a"));
+    const std::string profile = Profile(changed_);
+    for (const std::vector<std::string>& names : rows) {
+        SCOPED_TRACE(names.front());
+        std::vector<std::unique_ptr<SimProcess>> units;
+        std::vector<std::string> arguments = {"download", "--json"};
+        for (const std::string& name : names) {
+            units.push_back(
+                std::make_unique<SimProcess>(folder_, std::vector<std::string>{"--link=" + folder_.File(name)}));
+            ASSERT_EQ(units.back()->PrintedPath(), folder_.File(name));
+            arguments.insert(arguments.end(), {"--port", folder_.File(name)});
+        }
+        arguments.push_back(profile);
+        const ProgramResult run = Kv73ctl(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        const QJsonArray listed =
+            QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object()[QStringLiteral("units")].toArray();
+        ASSERT_EQ(listed.size(), static_cast<qsizetype>(names.size())) << run.out;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const QJsonObject unit = listed.at(static_cast<qsizetype>(i)).toObject();
+            EXPECT_EQ(unit[QStringLiteral("port")].toString().toStdString(), folder_.File(names[i]));
+            EXPECT_EQ(unit[QStringLiteral("result")].toString(), QStringLiteral("success")) << run.out;
+        }
+    }
+    const std::string missing = folder_.File("sim-\xC3\xB8-missing");
+    const std::string says = "There is no serial port " + missing + ";";
+    const ProgramResult text = Kv73ctl({"download", "--port", missing, profile});
+    EXPECT_EQ(text.exitStatus, 3);
+    EXPECT_TRUE(Holds(text.out, says)) << text.out;
+    const ProgramResult json = Kv73ctl({"download", "--json", "--port", missing, profile});
+    const QJsonObject unit = QJsonDocument::fromJson(QByteArray::fromStdString(json.out))
+                                 .object()[QStringLiteral("units")]
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
+    EXPECT_EQ(unit[QStringLiteral("port")].toString().toStdString(), missing);
+    EXPECT_TRUE(Holds(unit[QStringLiteral("message")].toString().toStdString(), says)) << json.out;
+}
+
+// Standard output that does not take what it is given (a full disk, a
+// closed stream) ends the run with status 2 and says so, as cat does.
+TEST_F(CtlTest, AWriteToStandardOutputThatFailsEndsTheRun)
+{
+    SimulatedDesk& unit = AddUnit({}, changed_);
+    const std::string profile = Profile(changed_);
+    const std::vector<std::string> commands[] = {
+        {"show", profile},
+        {"show", "--json", profile},
+        {"check", profile},
+        {"diff", profile, Profile(fresh_, "fresh.sf")},
+        {"upload", "--port", unit.Link(), "--image", "-"},
+        {"upload", "--port", unit.Link(), "-o", "-"},
+        {"--help"},
+    };
+    const std::pair<Output, const char*> outputs[] = {{Output::Full, "No space left on device"},
+                                                      {Output::Closed, "Bad file descriptor"}};
+    for (const auto& [output, words] : outputs) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front() + " " + command.back() + ", " + words);
+            std::vector<std::string> arguments = command;
+            arguments.insert(arguments.begin(), KV73CTL_PATH);
+            const ProgramResult run = RunProgram(arguments, RunWait, output);
+            EXPECT_EQ(run.exitStatus, 2) << run.err;
+            EXPECT_TRUE(Holds(run.err, std::string("standard output: ") + words)) << run.err;
+        }
+    }
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* out; // in standard output
+    const char* err; // in standard error
+};
+
+// The command line as a shell user types it: help of every kind answers with
+// status 0 and anything that is no command is a usage error, status 2.
+TEST_F(CtlTest, HelpAndVersionAnswerAndWhatIsNoCommandIsAUsageError)
+{
+    const UsageCase cases[] = {
+        {{}, 2, "", "kv73ctl: no command given\nTry 'kv73ctl --help'."},
+        {{"--json"}, 2, "\"kind\": \"usage\"", ""},
+        {{"--json", "show"}, 2, "the command comes first", ""},
+        {{"download", "--version"}, 0, "kv73ctl 1.0", ""},
+        {{"show", "--version"}, 0, "kv73ctl 1.0", ""},
+        {{"help"}, 0, "Usage: kv73ctl download", ""},
+        {{"help", "--help"}, 0, "Usage: kv73ctl help COMMAND", ""},
+        {{"help", "help"}, 0, "Usage: kv73ctl help COMMAND", ""},
+        {{"help", "upload"}, 0, "Usage: kv73ctl upload", ""},
+        {{"help", "erase"}, 2, "", "unknown command 'erase'"},
+        {{"help", "show", "diff"}, 2, "", "help takes one command"},
+    };
+    for (const UsageCase& c : cases) {
+        std::string line;
+        for (const std::string& a : c.arguments)
+            line += " " + a;
+        SCOPED_TRACE("kv73ctl" + line);
+        const ProgramResult run = Kv73ctl(c.arguments);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out << run.err;
+        EXPECT_TRUE(Holds(run.out, c.out)) << run.out;
+        EXPECT_TRUE(Holds(run.err, c.err)) << run.err;
+    }
+}
+
+// What a unit or a file holds is shown, never sent to the terminal as its
+// control codes; JSON escapes them as JSON does.
+TEST_F(CtlTest, ShowAndCheckPrintControlCharactersAsEscapes)
+{
+    FakeForm held = changed_;
+    held.SetRaw("edt_m1", "Hjelp\x1B[2Jnaa");
+    const Bytes memory = Transferred(ImageOf(held));
+    PutText(folder_.File("unit.bin"), std::string(memory.begin(), memory.end()));
+    PutText(folder_.File("clamped.sf"), "[SYS]\r\ngkh1=\x1B[2J7\r\n");
+    const std::vector<std::string> commands[] = {
+        {"show", folder_.File("unit.bin")},
+        {"diff", folder_.File("unit.bin"), Profile(changed_)},
+        {"check", folder_.File("clamped.sf")},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        const ProgramResult run = Kv73ctl(command);
+        EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
+        EXPECT_TRUE(Holds(run.out, "\\x1B[2J")) << run.out;
+    }
+    std::vector<std::string> json = commands[0];
+    json.insert(json.begin() + 1, "--json");
+    EXPECT_TRUE(Holds(Kv73ctl(json).out, "Hjelp\\u001b[2Jnaa"));
 }
 
 } // namespace

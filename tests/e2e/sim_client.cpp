@@ -69,14 +69,31 @@ SimProcess::SimProcess(const ScratchFolder& folder, std::vector<std::string> arg
 
 SimProcess::~SimProcess()
 {
-    if (pid_ > 0)
-        WaitForExit(SIGTERM);
+    if (pid_ > 0 && !WaitForExit(SIGTERM, milliseconds(5000)))
+        WaitForExit(SIGKILL);
 }
 
 void SimProcess::Signal(int signal) const
 {
     if (pid_ > 0)
         kill(pid_, signal);
+}
+
+std::optional<int> SimProcess::WaitForExit(int signal, milliseconds bound)
+{
+    if (pid_ <= 0)
+        return std::nullopt;
+    if (signal != 0)
+        kill(pid_, signal);
+    const auto deadline = Clock::now() + bound;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline)
+            return std::nullopt;
+        poll(nullptr, 0, 10);
+    }
+    pid_ = -1;
+    return status;
 }
 
 int SimProcess::WaitForExit(int signal)

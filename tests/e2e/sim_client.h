@@ -30,6 +30,10 @@ public:
     void Signal(int signal) const;
     // Sends `signal` (none when 0) and waits for the exit; the raw wait status.
     int WaitForExit(int signal = SIGTERM);
+    // The same, but gives up waiting after `bound` (the unit runs on), so
+    // that a unit that does not stop fails a test instead of hanging it.
+    std::optional<int> WaitForExit(int signal, milliseconds bound);
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -172,18 +173,53 @@ TEST_F(SimUnitTest, KeepsAnsweringWhenTheClientReopensThePort)
     }
 }
 
+// As on a real line; --keep-unread keeps them for the next client instead.
 TEST_F(SimUnitTest, BytesLeftUnreadAreLostWhenTheClientCloses)
 {
-    Start({"--delay=2:100"});
+    const std::pair<std::vector<std::string>, Bytes> cases[] = {
+        {{"--delay=2:100"}, {}},
+        {{"--delay=2:100", "--keep-unread"}, Join({PageAccepted[0], PageAccepted[1]})},
+    };
+    for (const auto& [options, left] : cases) {
+        SCOPED_TRACE(options.back());
+        Start(options);
+        Connect();
+        port_->Send(Prepare(0));     // answered at once, never read
+        port_->Send(Prepare(0x200)); // answered when the client has gone
+        std::this_thread::sleep_for(milliseconds(20));
+        port_.reset();
+        std::this_thread::sleep_for(milliseconds(150));
+        port_.emplace(Link());
+        EXPECT_EQ(port_->Read(left.size()), left);
+        Connect();
+    }
+}
+
+// A client that reads nothing fills the line until the unit's next reply
+// waits for room; a stop signal ends the unit all the same.
+TEST_F(SimUnitTest, StopsOnASignalWhileItsClientReadsNothing)
+{
+    const std::string log = folder_.File("log");
+    Start({"--log=" + log});
     Connect();
-    port_->Send(Prepare(0));     // answered at once, never read
-    port_->Send(Prepare(0x200)); // answered when the client has gone
-    std::this_thread::sleep_for(milliseconds(20));
-    port_.reset();
-    std::this_thread::sleep_for(milliseconds(150));
-    port_.emplace(Link());
-    EXPECT_TRUE(port_->Read(0).empty());
-    Connect();
+    Bytes requests;
+    for (int i = 0; i < 1000; ++i) {
+        const Bytes request = ReadRequest(0);
+        requests.insert(requests.end(), request.begin(), request.end());
+    }
+    port_->Send(requests);
+    // Stuck: a request taken in whose reply is not out, the same twice over.
+    const auto stuck = [&] {
+        const std::vector<LogLine> before = ReadLog(log);
+        std::this_thread::sleep_for(milliseconds(100));
+        const std::vector<LogLine> after = ReadLog(log);
+        return !after.empty() && after.back().event == "rx" && after.size() == before.size();
+    };
+    for (int i = 0; i < 50 && !stuck(); ++i) {
+    }
+    const std::optional<int> status = sim_->WaitForExit(SIGTERM, milliseconds(5000));
+    ASSERT_TRUE(status) << "the unit did not stop";
+    EXPECT_TRUE(ExitedWith(*status, 0));
 }
 
 TEST_F(SimUnitTest, MemorySurvivesARestartThroughItsFile)

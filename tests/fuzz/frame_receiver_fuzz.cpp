@@ -167,7 +167,7 @@ std::vector<std::string> Chunks(const std::string& stream, std::uint8_t seed, st
 // so its verified frames drive nothing and only its receiver works.
 class IdleHost : public TransferHost, public TransferListener {
 public:
-    bool OpenComm(const std::string&, std::string&) override { return true; }
+    std::optional<kv73::Failure> OpenComm(const std::string&) override { return std::nullopt; }
     void CloseComm() override {}
     void WriteComm(std::span<const std::uint8_t>) override { ++writes; }
     void StartTimer(Timer) override {}

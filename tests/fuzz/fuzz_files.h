@@ -5,6 +5,7 @@
 
 #include "blank.h"
 
+#include "file_calls.h"
 #include "ini_file.h"
 
 #include <cstdlib>
@@ -61,7 +62,7 @@ inline void PutFile(const std::filesystem::path& path, std::string_view bytes)
 // then without one pair of matching double or single quotes around it.
 inline std::string AsRead(std::string_view value)
 {
-    value = kv73::TrimBlanks(value);
+    value = kv73::TrimLineSpace(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);

@@ -77,13 +77,13 @@ std::vector<Key> KeysIn(const std::string& bytes, bool utf8)
     std::size_t at = utf8 ? 3 : 0;
     while (at < bytes.size() && keys.size() < 24) {
         const std::string_view line = NextLine(bytes, at);
-        const std::string_view left = TrimBlanks(line);
+        const std::string_view left = TrimLineSpace(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
-            section = calls(TrimBlanks(left.substr(1, left.find(']') - 1)));
+            section = calls(TrimLineSpace(left.substr(1, left.find(']') - 1)));
             continue;
         }
         if (const std::size_t equals = line.find('='); section && equals != std::string_view::npos)
-            keys.push_back({*section, calls(TrimBlanks(line.substr(0, equals)))});
+            keys.push_back({*section, calls(TrimLineSpace(line.substr(0, equals)))});
     }
     return keys;
 }
@@ -102,9 +102,9 @@ std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wa
     std::size_t at = utf8 ? 3 : 0;
     while (at < bytes.size()) {
         const std::string_view line = NextLine(bytes, at);
-        const std::string_view left = TrimBlanks(line);
+        const std::string_view left = TrimLineSpace(line);
         if (left.starts_with('[') && left.find(']') != std::string_view::npos) {
-            const std::string name = Lower(calls(TrimBlanks(left.substr(1, left.find(']') - 1))));
+            const std::string name = Lower(calls(TrimLineSpace(left.substr(1, left.find(']') - 1))));
             const bool seen = std::find(sectionsSeen.begin(), sectionsSeen.end(), name) != sectionsSeen.end();
             sectionsSeen.push_back(name);
             inWanted = !seen && name == Lower(wanted.section);
@@ -113,7 +113,7 @@ std::optional<std::string> ReferenceRead(const std::string& bytes, const Key& wa
         const std::size_t equals = line.find('=');
         if (!inWanted || equals == std::string_view::npos)
             continue;
-        if (Lower(calls(TrimBlanks(line.substr(0, equals)))) == Lower(wanted.key))
+        if (Lower(calls(TrimLineSpace(line.substr(0, equals)))) == Lower(wanted.key))
             return calls(fuzz::AsRead(line.substr(equals + 1)));
     }
     return std::nullopt;
@@ -123,7 +123,7 @@ bool Refused(const Item& item)
 {
     const auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
     const auto blankAround = [](const std::string& s) {
-        return !s.empty() && (IsBlankByte(s.front()) || IsBlankByte(s.back()));
+        return !s.empty() && (IsLineSpaceByte(s.front()) || IsLineSpaceByte(s.back()));
     };
     const std::string line = item.key + "=" + item.value;
     return hasBreak(item.section) || hasBreak(item.key) || hasBreak(item.value)
@@ -183,17 +183,17 @@ void CheckFile(const std::string& original, const Item& item, bool missing)
         fuzz::PutFile(path, original);
 
     fuzz::NoSyncCalls calls;
-    const IniError error = EditIniFile(
+    const std::optional<Failure> failure = EditIniFile(
         name,
-        [&](IniDocument& document) -> IniError {
+        [&](IniDocument& document) -> std::optional<Failure> {
             FUZZ_CHECK(document.Bytes() == (missing ? std::string() : original));
             if (!document.Write(item.section, item.key, item.value))
-                return "refused";
+                return Failure{FailureCode::LineBreak, {}, {}};
             return std::nullopt;
         },
         calls);
-    FUZZ_CHECK_DETAIL(error.has_value() == Refused(item), error.value_or(""));
-    if (error) {
+    FUZZ_CHECK_DETAIL(failure.has_value() == Refused(item), failure ? FailureText(*failure) : "");
+    if (failure) {
         FUZZ_CHECK(std::filesystem::exists(path) == !missing);
         if (!missing)
             FUZZ_CHECK(fuzz::FileBytes(path) == original);
@@ -215,7 +215,7 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     fuzz::PutFile(path, original);
 
     const ProfileRead before = ReadProfile(name);
-    FUZZ_CHECK(!before.error);
+    FUZZ_CHECK(!before.failure);
     std::vector<IniItem> items;
     for (const ProfileKey& key : ProfileKeys)
         items.push_back({key.section, key.key, key.defaultValue});
@@ -229,14 +229,14 @@ void CheckProfile(const std::string& original, std::size_t field, const std::str
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
         form.SetText(ProfileKeys[i].control, i == field ? value : before.values[i].text);
     fuzz::NoSyncCalls calls;
-    const std::optional<std::string> error = SaveProfile(name, form, calls);
-    FUZZ_CHECK(error.has_value() == (value.find_first_of("\r\n") != std::string::npos));
-    if (error) {
+    const std::optional<Failure> failure = SaveProfile(name, form, calls);
+    FUZZ_CHECK(failure.has_value() == (value.find_first_of("\r\n") != std::string::npos));
+    if (failure) {
         FUZZ_CHECK(fuzz::FileBytes(path) == original);
         return;
     }
     const ProfileRead after = ReadProfile(name);
-    FUZZ_CHECK(!after.error);
+    FUZZ_CHECK(!after.failure);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         FUZZ_CHECK_DETAIL(after.values[i].present, std::string(ProfileKeys[i].key));
         FUZZ_CHECK_DETAIL(after.values[i].text == fuzz::AsRead(form.Text(ProfileKeys[i].control)),

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::PutFile(path, original);
 
     const ProfileRead read = ReadProfile(name);
-    FUZZ_CHECK(!read.error);
+    FUZZ_CHECK(!read.failure);
     FieldTexts first;
     LoadProfile(name, first);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::NoSyncCalls calls;
-    const std::optional<std::string> error = SaveProfile(name, first, calls);
-    FUZZ_CHECK_DETAIL(!error, error.value_or(""));
+    const std::optional<Failure> failure = SaveProfile(name, first, calls);
+    FUZZ_CHECK_DETAIL(!failure, failure ? FailureText(*failure) : "");
     const std::string saved = fuzz::FileBytes(path);
     FUZZ_CHECK(IniDocument(saved).Utf8() == IniDocument(original).Utf8());
 

@@ -72,7 +72,7 @@ inline JournalRecord SampleRecord(JournalDirection direction, JournalResult resu
     FakeForm form = FakeForm::FreshWindow();
     form.SetText("edt_call1", "+4791234567");
     form.SetText("edt_m1", "Kari Nordmann trenger hjelp");
-    r.settings = kv73::ProfileBytes(form).value_or("");
+    r.settings = kv73::ProfileBytes(form).value;
     if (result == JournalResult::Differs)
         r.differing = {"Alarm oppringnings nr. 1", "Passord"};
     return r;

@@ -2,6 +2,7 @@
 // files whatever the umask, a full disk and a read-only folder through the
 // file calls, processes that record and prune at once, and the folder and
 // settings file that the environment names.
+#include "file_calls.h"
 #include "journal.h"
 
 #include "journal_fixture.h"

@@ -96,7 +96,7 @@ TEST_F(JournalTest, ARecordsFileLoadsAsTheProfileItWasMadeFrom)
     form.SetText("edt_r1", "SOS fra Bj\xF8rg p\xE5 Sk\xE6rs\xF8y");
     form.SetText("edt_wdt1", "Ingen bevegelse");
     JournalRecord record = SampleRecord(JournalDirection::Download, JournalResult::Success, 35);
-    record.settings = ProfileBytes(form).value();
+    record.settings = ProfileBytes(form).value;
 
     Journal journal(folder_);
     const Recorded recorded = journal.Record(record);

@@ -1,7 +1,9 @@
 // The journal on Windows: a full disk and a folder that takes no new file
 // through the file calls, a folder with Norwegian letters in its name, and
 // the folder and settings file under the local application data folder.
+#include "file_calls.h"
 #include "journal.h"
+#include "win_text.h"
 
 #include "journal_fixture.h"
 

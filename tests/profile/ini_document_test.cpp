@@ -44,6 +44,24 @@ TEST(IniDocument, RefusesWhatWouldNotReadBack)
     }
 }
 
+// White space around a value goes; a control character at either end stays
+// in it, as one within it does, so that a download refuses it instead of
+// its being lost unseen.
+TEST(IniDocument, ControlCharactersAtAValuesEndsStay)
+{
+    const struct {
+        const char* line;
+        const char* value;
+    } cases[] = {
+        {"k=\x1B[31mHjelp", "\x1B[31mHjelp"}, {"k=Hjelp\x01", "Hjelp\x01"},    {"k= \x7F ", "\x7F"},
+        {"k=\t Hjelp \v\f", "Hjelp"},         {"k=Hjelp\x1B \t", "Hjelp\x1B"}, {"\x01k=v", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(IniDocument(std::string("[s]\r\n") + c.line + "\r\n").Read("s", "k", "-"), c.value);
+    }
+}
+
 TEST(IniDocument, WritesNamesThatLookOdd)
 {
     IniDocument document;
@@ -142,7 +160,7 @@ TEST(IniDocument, RandomDocumentsReadBackWhatWasWritten)
 // one pair of matching quotes.
 std::string AsRead(std::string_view value)
 {
-    value = TrimBlanks(value);
+    value = TrimLineSpace(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::string(value);

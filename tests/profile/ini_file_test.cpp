@@ -62,7 +62,7 @@ const ReadCase ReadCases[] = {
     {"no_sections.ini", "A", "k", "-", "-"},
     {"odd_headers.ini", "A", "k", "-", "2"},
     {"binary.ini", "A", "k", "-", "a\0b"s},
-    {"binary.ini", "B", "z", "-", "1"}, // the NUL before its header is a blank
+    {"binary.ini", "B", "z", "-", "-"}, // a line that begins with a NUL is no header
     {"missing.ini", "A", "k", "com1  ", "com1"},
 };
 

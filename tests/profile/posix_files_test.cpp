@@ -4,6 +4,7 @@
 #include "profile.h"
 
 #include "fake_form.h"
+#include "file_calls.h"
 #include "ini_file.h"
 #include "memory_map.h"
 #include "test_files.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace kv73;
 
@@ -109,7 +112,10 @@ TEST_F(ProfileOnPosix, ReadOfAFileThatCannotBeReadGivesTheReasonAndEveryDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         const ProfileRead read = ReadProfile(c.fileName);
-        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(ReasonOf(read.failure), c.error);
+        if (read.failure) {
+            EXPECT_EQ(read.failure->subject, c.fileName);
+        }
         for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
             EXPECT_EQ(read.values[i].text, ProfileKeys[i].defaultValue);
             EXPECT_FALSE(read.values[i].present);
@@ -124,7 +130,8 @@ TEST_F(ProfileOnPosix, ReadOfAFileWithoutReadPermissionGivesTheReason)
 
     const ProfileRead read = ReadProfile(Path("locked.sf"), calls);
     EXPECT_EQ(calls.refused, 1);
-    EXPECT_EQ(read.error, "Permission denied");
+    EXPECT_EQ(ReasonOf(read.failure), "Permission denied");
+    EXPECT_EQ(read.failure->code, FailureCode::AccessDenied);
     for (const ProfileValue& value : read.values)
         EXPECT_FALSE(value.present);
 }
@@ -151,7 +158,7 @@ TEST_F(ProfileOnPosix, FailedSaveReportsTheReasonAndChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
-        EXPECT_EQ(SaveProfile(c.fileName, FakeForm::FreshWindow()), c.reason);
+        EXPECT_EQ(ReasonOf(SaveProfile(c.fileName, FakeForm::FreshWindow())), c.reason);
     }
     EXPECT_FALSE(std::filesystem::exists(Path("missing-folder")));
     EXPECT_EQ(FileBytes(Path("plain-file")), oldProfile);
@@ -159,6 +166,34 @@ TEST_F(ProfileOnPosix, FailedSaveReportsTheReasonAndChangesNothing)
     EXPECT_TRUE(std::filesystem::is_symlink(Path("loop.sf")));
     EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.sf")));
     EXPECT_EQ(FilesIn(folder_), 4);
+}
+
+// A pipe's reader, or whatever a device stands for, would lose what it
+// waits for: a save never puts a file in their place.
+TEST_F(ProfileOnPosix, SaveFileNeverReplacesWhatIsNoRegularFile)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder"));
+    // A device of its own (the null device's numbers), where the system lets
+    // this user make one.
+    const bool device = ::mknod(Path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string name;
+        std::filesystem::file_type type;
+    };
+    std::vector<Case> cases = {{Path("fifo"), std::filesystem::file_type::fifo},
+                               {Path("folder"), std::filesystem::file_type::directory}};
+    if (device)
+        cases.push_back({Path("device"), std::filesystem::file_type::character});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Failure> failure = SaveFile(c.name, "3584 bytes of memory");
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->code, FailureCode::NotAFile);
+        EXPECT_EQ(failure->subject, c.name);
+        EXPECT_EQ(std::filesystem::symlink_status(c.name).type(), c.type);
+    }
+    EXPECT_EQ(FilesIn(folder_), device ? 3 : 2) << "temporary file left";
 }
 
 TEST_F(ProfileOnPosix, SaveThatRunsOutOfSpaceKeepsTheOldFile)
@@ -178,7 +213,8 @@ TEST_F(ProfileOnPosix, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result, "File too large");
+    EXPECT_EQ(ReasonOf(result), "File too large");
+    EXPECT_EQ(result->subject, file);
     EXPECT_EQ(FileBytes(file), oldProfile);
     EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";
 }
@@ -190,7 +226,7 @@ TEST_F(ProfileOnPosix, SaveIntoAReadOnlyFileKeepsIt)
     PutFile(file, oldProfile);
     RefusingCalls calls(RefusingCalls::Call::WriteAccess, file);
 
-    EXPECT_EQ(SaveProfile(file, FakeForm::FreshWindow(), calls), "Permission denied");
+    EXPECT_EQ(ReasonOf(SaveProfile(file, FakeForm::FreshWindow(), calls)), "Permission denied");
     EXPECT_EQ(calls.refused, 1);
     EXPECT_EQ(FileBytes(file), oldProfile);
     EXPECT_EQ(FilesIn(folder_), 1) << "temporary file left";

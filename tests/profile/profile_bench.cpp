@@ -102,8 +102,8 @@ int main()
         changed.SetText("edt_own", "+4712345678");
         changed.SetText("edt_xjsj", "48");
         const double save = Milliseconds([&] {
-            if (const auto error = SaveProfile(file, changed))
-                std::fprintf(stderr, "save failed: %s\n", error->c_str());
+            if (const auto failure = SaveProfile(file, changed))
+                std::fprintf(stderr, "save failed: %s\n", FailureText(*failure).c_str());
         });
         std::printf("%-16s %8.1f %10.1f %10.1f\n", kind.name, static_cast<double>(bytes.size()) / 1048576.0, load,
                     save);

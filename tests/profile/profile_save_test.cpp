@@ -4,6 +4,7 @@
 #include "profile.h"
 
 #include "fake_form.h"
+#include "file_calls.h"
 #include "test_files.h"
 
 #include <sys/stat.h>
@@ -204,7 +205,7 @@ TEST_F(ProfileSave, ReportsAFailedCallAndKeepsTheOldFileUntilTheRename)
         RecordingCalls calls(folder_);
         calls.failures[c.call] = c.error;
 
-        EXPECT_EQ(SaveProfile(file, form_, calls), c.result);
+        EXPECT_EQ(ReasonOf(SaveProfile(file, form_, calls)), c.result);
 
         EXPECT_EQ(fs::exists(file), c.after != After::NoFile);
         if (c.after == After::OldContent) {
@@ -251,7 +252,7 @@ TEST_F(ProfileSave, IntoAFolderThatTakesNoNewFileWritesInPlace)
 
     EXPECT_EQ(result, std::nullopt);
     EXPECT_EQ(FileBytes(file), savedOverOldProfile_);
-    EXPECT_EQ(missing, "Permission denied");
+    EXPECT_EQ(ReasonOf(missing), "Permission denied");
     EXPECT_EQ(FilesIn(Path("locked")), 1);
 }
 

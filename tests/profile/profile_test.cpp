@@ -189,7 +189,7 @@ TEST_F(Profile, ValuesOfAnyLengthLoadWholeAndSaveBackUnchanged)
 TEST_F(Profile, ReadTellsWhichKeysStandAndWhatHadNoWindows1252Byte)
 {
     const ProfileRead read = ReadProfile(Fixture("utf8_partial.sf").string());
-    EXPECT_EQ(read.error, std::nullopt);
+    EXPECT_EQ(read.failure, std::nullopt);
 
     const std::map<std::string_view, ProfileValue> inFile = {
         {"cbox_com", {"com2", true, 0, {}}},
@@ -216,8 +216,8 @@ TEST_F(Profile, BytesInMemoryReadAndWriteAsTheFileDoes)
 {
     const std::string file = Fixture("utf8_partial.sf").string();
     const ProfileRead fromFile = ReadProfile(file);
-    const ProfileRead fromBytes = ReadProfileBytes(FileBytes(file));
-    EXPECT_EQ(fromBytes.error, std::nullopt);
+    const ProfileRead fromBytes = ReadProfileBytes(FileBytes(file), "standard input");
+    EXPECT_EQ(fromBytes.failure, std::nullopt);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         SCOPED_TRACE(ProfileKeys[i].control);
         EXPECT_EQ(fromBytes.values[i].text, fromFile.values[i].text);
@@ -228,9 +228,11 @@ TEST_F(Profile, BytesInMemoryReadAndWriteAsTheFileDoes)
     FakeForm form = FakeForm::FreshWindow();
     form.SetText("edt_call5", "+4712345678");
     ASSERT_EQ(SaveProfile(Path("new.sf"), form), std::nullopt);
-    EXPECT_EQ(ProfileBytes(form), FileBytes(Path("new.sf")));
+    EXPECT_EQ(ProfileBytes(form).value, FileBytes(Path("new.sf")));
+    EXPECT_EQ(ProfileBytes(form).failure, std::nullopt);
     form.SetRaw("edt_r1", "two\nlines");
-    EXPECT_EQ(ProfileBytes(form), std::nullopt);
+    ASSERT_TRUE(ProfileBytes(form).failure);
+    EXPECT_EQ(ProfileBytes(form).failure->code, FailureCode::LineBreak);
 }
 
 TEST_F(Profile, AFileWithNoKeyOrANulByteIsNoProfile)
@@ -238,15 +240,17 @@ TEST_F(Profile, AFileWithNoKeyOrANulByteIsNoProfile)
     const struct {
         const char* name;
         std::string bytes;
-        std::optional<std::string> notAProfile;
+        std::optional<Failure> notAProfile;
     } cases[] = {
-        {"empty", "", "not a profile: it holds none of the profile's settings"},
+        {"empty", "", Failure{FailureCode::NotAProfile, {}, Path("file.sf")}},
         {"text without keys",
          "Handleliste\r\nmelk=2\r\n[Mat]\r\nbr\xF8"
          "d=1\r\n",
-         "not a profile: it holds none of the profile's settings"},
-        {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "not a profile: it holds a NUL byte"},
-        {"key after a NUL", std::string("[SYS]\r\nmm=12\0\r\n", 15), "not a profile: it holds a NUL byte"},
+         Failure{FailureCode::NotAProfile, {}, Path("file.sf")}},
+        {"picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+         Failure{FailureCode::HoldsNul, {}, Path("file.sf")}},
+        {"key after a NUL", std::string("[SYS]\r\nmm=12\0\r\n", 15),
+         Failure{FailureCode::HoldsNul, {}, Path("file.sf")}},
         {"one key, names in lower case", "[sys]\r\nMM=1234\r\n", std::nullopt},
         {"one key of the port", "[com]\r\ncomname=com2\r\n", std::nullopt},
     };
@@ -256,8 +260,40 @@ TEST_F(Profile, AFileWithNoKeyOrANulByteIsNoProfile)
         EXPECT_EQ(NotAProfile(ReadProfile(Path("file.sf"))), c.notAProfile);
     }
     const ProfileRead missing = ReadProfile(Path("missing.sf"));
-    ASSERT_TRUE(missing.error);
-    EXPECT_EQ(NotAProfile(missing), missing.error);
+    ASSERT_TRUE(missing.failure);
+    EXPECT_EQ(missing.failure->code, FailureCode::NotFound);
+    EXPECT_EQ(NotAProfile(missing), missing.failure);
+}
+
+// The message panel's line: the file as the window names it, why nothing was
+// loaded in the system's words, and what the fields hold now.
+TEST_F(Profile, ALoadThatFindsNothingSaysWhy)
+{
+    PutFile(Path("empty.sf"), "");
+    PutFile(Path("one.sf"), "[SYS]\r\nmm=1234\r\n");
+    const std::string defaults = "; the fields have their defaults.";
+    const struct {
+        std::string file;
+        std::optional<FailureCode> unread; // why the file could not be read
+        std::optional<std::string> notice; // when it was read
+    } cases[] = {
+        {Path("missing.sf"), FailureCode::NotFound, {}},
+        {Path(""), FailureCode::NotAFile, {}},
+        {Path("empty.sf"), {}, "shown.sf holds none of the profile's settings" + defaults},
+        {Path("one.sf"), {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProfileRead read = ReadProfile(c.file);
+        ASSERT_EQ(read.failure.has_value(), c.unread.has_value());
+        if (read.failure) {
+            EXPECT_EQ(read.failure->code, *c.unread);
+            ASSERT_FALSE(read.failure->words.empty());
+            EXPECT_EQ(LoadNotice("shown.sf", read), "Could not read shown.sf: " + read.failure->words + defaults);
+        } else {
+            EXPECT_EQ(LoadNotice("shown.sf", read), c.notice);
+        }
+    }
 }
 
 TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
@@ -268,7 +304,7 @@ TEST_F(Profile, SaveOfATextWithALineBreakKeepsTheOldFile)
     FakeForm form = FakeForm::FreshWindow();
     form.SetText("edt_r2", "ok\r\n[SYS]\r\nmm=0000");
 
-    EXPECT_EQ(SaveProfile(file, form), "a field holds a line break");
+    EXPECT_EQ(SaveProfile(file, form), (Failure{FailureCode::LineBreak, {}, file}));
     EXPECT_EQ(FileBytes(file), oldProfile);
 }
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,12 @@ inline std::ptrdiff_t FilesIn(const std::filesystem::path& folder)
 {
     using std::filesystem::directory_iterator;
     return std::distance(directory_iterator(folder), directory_iterator());
+}
+
+// What a failure says after the file's name, or nothing when there is none.
+inline std::optional<std::string> ReasonOf(const std::optional<kv73::Failure>& failure)
+{
+    return failure ? std::optional<std::string>(kv73::FailureReason(*failure)) : std::nullopt;
 }
 
 inline std::filesystem::path Fixture(std::string_view name)

@@ -4,8 +4,10 @@
 #include "profile.h"
 
 #include "fake_form.h"
+#include "file_calls.h"
 #include "ini_file.h"
 #include "test_files.h"
+#include "win_text.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +122,8 @@ TEST_F(WindowsFiles, FailedSaveGivesTheSystemsReasonAndKeepsTheOldFileWhole)
 
         const auto result = SaveProfile(file, FakeForm::FreshWindow(), calls);
 
-        EXPECT_EQ(result, SystemReason(c.error));
-        EXPECT_NE(result.value_or(""), "error " + std::to_string(c.error)) << "no sentence from the system";
+        EXPECT_EQ(ReasonOf(result), SystemReason(c.error));
+        EXPECT_NE(ReasonOf(result).value_or(""), "error " + std::to_string(c.error)) << "no sentence from the system";
         EXPECT_EQ(fs::exists(file), c.oldFile);
         if (c.oldFile) {
             EXPECT_EQ(FileBytes(file), OldProfile);
@@ -135,7 +137,7 @@ TEST_F(WindowsFiles, ReadOnlyFileIsNotSavedAndRefusedReadGivesTheReason)
     const std::string file = Path("read-only.sf");
     PutFile(file, OldProfile);
     ASSERT_TRUE(::SetFileAttributesW(Utf16FromUtf8(file).c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(SaveProfile(file, FakeForm::FreshWindow()), SystemReason(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReasonOf(SaveProfile(file, FakeForm::FreshWindow())), SystemReason(ERROR_ACCESS_DENIED));
     ::SetFileAttributesW(Utf16FromUtf8(file).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(FileBytes(file), OldProfile);
     EXPECT_EQ(FilesIn(folder_), 1);
@@ -143,7 +145,7 @@ TEST_F(WindowsFiles, ReadOnlyFileIsNotSavedAndRefusedReadGivesTheReason)
     RecordingCalls calls;
     calls.failures["open read-only.sf"] = ERROR_ACCESS_DENIED;
     const ProfileRead read = ReadProfile(file, calls);
-    EXPECT_EQ(read.error, SystemReason(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReasonOf(read.failure), SystemReason(ERROR_ACCESS_DENIED));
     for (const ProfileValue& value : read.values)
         EXPECT_FALSE(value.present);
 }
@@ -161,12 +163,13 @@ TEST_F(WindowsFiles, NamesThatAreNoFileGiveTheReasonAndEveryDefault)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName);
         const ProfileRead read = ReadProfile(c.fileName);
-        EXPECT_EQ(read.error, c.reason);
+        EXPECT_EQ(ReasonOf(read.failure), c.reason);
         for (std::size_t i = 0; i < ProfileKeys.size(); ++i)
             EXPECT_EQ(read.values[i].text, ProfileKeys[i].defaultValue);
     }
-    EXPECT_EQ(SaveProfile(Path("no-folder/p.sf"), FakeForm::FreshWindow()), SystemReason(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(SaveProfile(folder_.string(), FakeForm::FreshWindow()), "it is a folder");
+    EXPECT_EQ(ReasonOf(SaveProfile(Path("no-folder/p.sf"), FakeForm::FreshWindow())),
+              SystemReason(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(ReasonOf(SaveProfile(folder_.string(), FakeForm::FreshWindow())), "it is a folder");
     EXPECT_EQ(FilesIn(folder_), 0);
 }
 
@@ -186,7 +189,7 @@ TEST_F(WindowsFiles, NorwegianLettersInFolderAndFileNameSaveAndLoad)
     ASSERT_TRUE(fs::exists(wide));
     EXPECT_EQ(FilesIn(folder_ / L"Bj\u00F8rn"), 1);
     const ProfileRead read = ReadProfile(file);
-    EXPECT_EQ(read.error, std::nullopt);
+    EXPECT_EQ(read.failure, std::nullopt);
     FakeForm loaded;
     LoadProfile(read, loaded);
     EXPECT_EQ(loaded.Text("edt_own"), "+4791234567");

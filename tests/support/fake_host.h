@@ -12,21 +12,20 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class FakeHost : public kv73::TransferHost, public kv73::TransferListener {
 public:
-    bool OpenComm(const std::string& name, std::string& reason) override
+    std::optional<kv73::Failure> OpenComm(const std::string& name) override
     {
         openedNames.push_back(name);
-        if (!portOpens) {
-            reason = "no such device";
-            return false;
-        }
+        if (!portOpens)
+            return kv73::Failure{kv73::FailureCode::NoSuchPort, {}, "/dev/ttyS6"};
         portOpen = true;
-        return true;
+        return std::nullopt;
     }
     void CloseComm() override { portOpen = false; }
     void WriteComm(std::span<const std::uint8_t> bytes) override
@@ -35,11 +34,12 @@ public:
             written.emplace_back(bytes.begin(), bytes.end());
     }
 
-    // A lost port, as the host's serial port tells it: closed, then reported.
-    void LosePort(kv73::TransferEngine& engine, const std::string& reason)
+    // A lost port, as the host's serial port tells it: closed, then reported
+    // with the system's words.
+    void LosePort(kv73::TransferEngine& engine, const std::string& words)
     {
         portOpen = false;
-        engine.PortLost(reason);
+        engine.PortLost({kv73::FailureCode::PortLost, words, {}});
     }
 
     void StartTimer(kv73::Timer timer) override { running.insert(timer); }

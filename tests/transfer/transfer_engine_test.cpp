@@ -331,7 +331,10 @@ TEST_F(TransferTest, PortThatCannotBeOpened)
     // As typed: the host opens the device that the core's rule gives it.
     EXPECT_EQ(host.openedNames, std::vector<std::string>{" \tcom7 "});
     EXPECT_EQ(host.status, StatusComError);
-    EXPECT_EQ(host.statusDetail, "no such device");
+    EXPECT_EQ(host.statusDetail,
+              "There is no serial port /dev/ttyS6; check the port name and that the cable is plugged in.");
+    EXPECT_EQ(host.reports.back().kind, TransferReport::Kind::PortFailed);
+    EXPECT_EQ(host.reports.back().failure, (Failure{FailureCode::NoSuchPort, {}, "/dev/ttyS6"}));
     EXPECT_EQ(host.lamps[Lamp::Port], LampColour::Red);
     EXPECT_EQ(host.lamps[Lamp::Activity], LampColour::Red);
     EXPECT_FALSE(host.Running(Timer::Beacon));
@@ -695,7 +698,7 @@ TEST_F(TransferTest, ALostPortIsTold)
     EXPECT_NE(host.statusDetail.find("went away (Input/output error)"), std::string::npos) << host.statusDetail;
     EXPECT_NE(host.statusDetail.find("check the cable"), std::string::npos) << host.statusDetail;
     EXPECT_EQ(host.reports.back().kind, TransferReport::Kind::PortLost);
-    EXPECT_EQ(host.reports.back().reason, "Input/output error");
+    EXPECT_EQ(host.reports.back().failure, (Failure{FailureCode::PortLost, "Input/output error", {}}));
 
     TransferBench b;
     b.NewUnit({On(FaultKind::StopAfter, 5)});
@@ -709,7 +712,7 @@ TEST_F(TransferTest, ALostPortIsTold)
     EXPECT_EQ(b.host.lamps[Lamp::Port], LampColour::Red);
     const TransferReport& end = b.host.reports.back();
     EXPECT_EQ(end.kind, TransferReport::Kind::GaveUp);
-    EXPECT_TRUE(end.portLost);
+    EXPECT_TRUE(end.failure);
     EXPECT_EQ(GaveUpTip(end),
               "The unit acknowledged 5 of the 28 requests; then the port went away (Input/output error); check the "
               "cable, then start again.");

@@ -17,7 +17,6 @@
 //
 // Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 #include "fake_form.h"
-#include "file_calls.h"
 #include "form_conversion.h"
 #include "host_texts.h"
 #include "memory_map.h"
@@ -27,6 +26,7 @@
 #include "start_arguments.h"
 #include "transfer_engine.h"
 #include "win_boxes.h"
+#include "win_text.h"
 #include "window_layout.h"
 #include "window_texts.h"
 #include "windows1252.h"

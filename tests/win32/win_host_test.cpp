@@ -9,12 +9,13 @@
 //   KV73_REFUSED     a port the system refuses to open (Wine maps it to a
 //                    folder), as Windows refuses a port another program holds
 #include "console_host.h"
-#include "file_calls.h"
 #include "frame_receiver.h"
 #include "settings_image.h"
 #include "win_host_base.h"
 #include "win_port_list.h"
 #include "win_serial_port.h"
+#include "win_text.h"
+#include "windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ std::string Environment(const char* name)
     const std::string variable##Port = Environment(#variable);                                                         \
     if (variable##Port.empty())                                                                                        \
     GTEST_SKIP() << #variable " names no port: the test runs from scripts/windows.sh, beside kv73sim"
+
+// The sentence of a failed open; empty when it opened.
+std::string Text(const std::optional<Failure>& failure)
+{
+    return failure ? FailureText(*failure) : std::string();
+}
 
 std::vector<std::uint8_t> FileBytes(const std::string& utf8Name)
 {
@@ -181,16 +188,18 @@ TEST(WinHost, ATimerRunsAndAStartedTimerKeepsItsRhythm)
 TEST(WinHost, PortThatDoesNotExistFailsWithTheSystemsWordsAndAdvice)
 {
     ConsoleHost host;
-    std::string reason;
-    EXPECT_FALSE(host.OpenComm("com199", reason));
-    EXPECT_TRUE(reason.starts_with("COM199: ")) << reason;
-    EXPECT_NE(reason.find(Cp1252FromUtf16(WinHostBase::OpenAdvice(ERROR_FILE_NOT_FOUND))), std::string::npos) << reason;
+    const std::optional<Failure> failure = host.OpenComm("com199");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, FailureCode::NoSuchPort);
+    EXPECT_EQ(failure->subject, "COM199");
+    EXPECT_EQ(Text(failure), "COM199: " + SystemReason(ERROR_FILE_NOT_FOUND)
+                                 + ". There is no such port; check the port name and that the cable is plugged in.");
     EXPECT_FALSE(host.PortOpen());
 
     host.form.SetText("cbox_com", "com199");
     host.Engine().btn_downClick();
     EXPECT_EQ(host.status, StatusComError);
-    EXPECT_EQ(host.statusDetail, reason);
+    EXPECT_EQ(host.statusDetail, Utf8ToCp1252(Text(failure)));
     EXPECT_FALSE(host.TimerRunning(Timer::Beacon));
     EXPECT_EQ(host.lamps[0], LampColour::Red);
 }
@@ -201,11 +210,14 @@ TEST(WinHost, RefusedPortIsToldAsInUseByAnotherProgram)
 {
     NEEDS_SIMULATED_UNIT(KV73_REFUSED);
     ConsoleHost host;
-    std::string reason;
-    EXPECT_FALSE(host.OpenComm(KV73_REFUSEDPort, reason));
+    const std::optional<Failure> failure = host.OpenComm(KV73_REFUSEDPort);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, FailureCode::PortInUse);
     const std::string words = SystemReason(ERROR_ACCESS_DENIED);
-    EXPECT_NE(reason.find(": " + words + ". "), std::string::npos) << reason;
-    EXPECT_NE(reason.find("in use by another program"), std::string::npos) << reason;
+    EXPECT_NE(
+        Text(failure).find(": " + words + ". The port is in use by another program; close that program and try again."),
+        std::string::npos)
+        << Text(failure);
 }
 
 TEST(WinHost, PortListNamesTheMappedPorts)
@@ -274,8 +286,8 @@ TEST(WinHost, HungUpLineClosesThePortAndNothingSpins)
 {
     NEEDS_SIMULATED_UNIT(KV73_SIM_DYING);
     ConsoleHost host;
-    std::string reason;
-    ASSERT_TRUE(host.OpenComm(KV73_SIM_DYINGPort, reason)) << reason;
+    const std::optional<Failure> failure = host.OpenComm(KV73_SIM_DYINGPort);
+    ASSERT_FALSE(failure) << Text(failure);
     std::ofstream(Utf16FromUtf8(Environment("KV73_SIM_DYING_READY")).c_str()) << "open\n";
     ASSERT_TRUE(host.RunUntil([&] { return !host.PortOpen(); }, std::chrono::seconds(30)));
 

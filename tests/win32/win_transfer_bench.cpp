@@ -115,8 +115,7 @@ WayFigures Measure(const Way& way, const std::string& port, const std::string& l
     figures.transferCpu = ProcessSeconds() - before;
 
     // The port open, the line silent: what a wait for the unit costs.
-    std::string reason;
-    if (host.OpenComm(port, reason)) {
+    if (!host.OpenComm(port)) {
         const double idleBefore = ProcessSeconds();
         host.RunUntil([] { return false; }, std::chrono::seconds(1));
         figures.idleCpu = ProcessSeconds() - idleBefore;

@@ -517,7 +517,7 @@ TEST_F(JournalInTheWindowTest, EachTransferThatReachedTheUnitIsRecordedAndLoadsB
     model.OpenStartProfile(profile);
     PlugInUnit();
     model.TextEdited("cbox_com", u"sim-\u00e6\u00f8\u00e5");
-    const std::optional<std::string> sent = ProfileBytes(model);
+    const std::string sent = ProfileBytes(model).value;
     Transfer("btn_down");
     Transfer("btn_load");
 
@@ -533,7 +533,7 @@ TEST_F(JournalInTheWindowTest, EachTransferThatReachedTheUnitIsRecordedAndLoadsB
     EXPECT_TRUE(SameFile(down.profileName, profile)) << "the port is no setting of the unit: " << down.profileName;
     EXPECT_EQ(down.program, "kv73config");
     EXPECT_EQ(down.version, "1.0.0");
-    EXPECT_EQ(journal_.ReadSettings(entries[0]).settings, sent.value_or("?"));
+    EXPECT_EQ(journal_.ReadSettings(entries[0]).settings, sent);
     const JournalRecord& up = entries[1].record;
     EXPECT_EQ(up.direction, JournalDirection::Upload);
     EXPECT_EQ(up.acknowledged, UploadRequests);

@@ -58,15 +58,12 @@ struct CommandSpec {
 };
 
 const std::array<CommandSpec, 6> Commands = {{
-    {"download",
-     "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--max-time SECONDS] [--json]\n"
-     "         PROFILE.sf",
+    {"download", "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--max-time SECONDS] [--json] PROFILE.sf",
      "Writes the profile into the unit, as \"Laste inn profil\" and then\n"
      "\"Lagre innstillinger\" in the window would.",
      Port | Verify | Wait | MaxTime | Json, 1},
     {"upload",
-     "--port PORT [--port PORT]... [-o OUT.sf] [--image OUT.bin] [--wait SECONDS]\n"
-     "         [--max-time SECONDS] [--json]",
+     "--port PORT [--port PORT]... [-o OUT.sf] [--image OUT.bin] [--wait SECONDS] [--max-time SECONDS] [--json]",
      "Reads the unit and saves what it holds, as \"Lese Innstillinger\" and then\n"
      "\"Lagre profil\" in the window would. With several ports, each file name gets\n"
      "the port's name before its extension: OUT-ttyUSB0.sf, OUT-dev_ttyUSB1.sf.",
@@ -82,6 +79,10 @@ const std::array<CommandSpec, 6> Commands = {{
      "change, and keys the file lacks.",
      Json, 1},
 }};
+
+// "help" is no command of its own in the table: it takes no options.
+constexpr const char* HelpSynopsis = "help COMMAND";
+constexpr const char* HelpSummary = "Prints the help of COMMAND, as 'kv73ctl COMMAND --help' does.";
 
 const CommandSpec* FindCommand(const QString& name)
 {
@@ -125,14 +126,43 @@ std::string OptionHelp(const OptionSpec& option)
     return OptionLine(names, option.help);
 }
 
+// The synopsis as lines of at most 80 columns, each further line indented
+// under the command's first option.
+std::string WrappedSynopsis(const std::string& head, std::string_view synopsis)
+{
+    constexpr std::size_t width = 80;
+    const std::string indent(head.size() + 1, ' ');
+    std::string text = head;
+    std::size_t column = text.size();
+    std::size_t at = 0;
+    while (at < synopsis.size()) {
+        std::size_t end = synopsis.find(' ', at);
+        if (end == std::string_view::npos)
+            end = synopsis.size();
+        const std::string_view word = synopsis.substr(at, end - at);
+        if (column + 1 + word.size() > width && column > indent.size()) {
+            text += "\n" + indent;
+            column = indent.size();
+        } else {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        at = end + 1;
+    }
+    return text + "\n";
+}
+
+// One line for each command, as help2man reads a synopsis.
 std::string GeneralHelp()
 {
     std::string text;
     for (const CommandSpec& c : Commands)
         text += std::string(text.empty() ? "Usage: " : "  or:  ") + "kv73ctl " + c.name + " " + c.synopsis + "\n";
-    text += "  or:  kv73ctl help COMMAND\n"
-            "Configures KV73 alarm units over their serial cable without the window.\n"
-            "\nOptions (each command takes those its usage names):\n";
+    text += std::string("  or:  kv73ctl ") + HelpSynopsis + "\n"
+            + "Configures KV73 alarm units over their serial cable without the window.\n"
+              "\nOptions (each command takes those its usage names):\n";
     for (const OptionSpec& o : Options)
         text += OptionHelp(o);
     text += OptionLine("-h, --help", "show this help, or with a command that command's");
@@ -144,17 +174,23 @@ std::string GeneralHelp()
 
 std::string CommandHelp(const CommandSpec& command)
 {
-    std::string text = std::string("Usage: kv73ctl ") + command.name + " " + command.synopsis + "\n" + command.summary
-                       + "\n\nOptions:\n";
+    std::string text = WrappedSynopsis(std::string("Usage: kv73ctl ") + command.name, command.synopsis)
+                       + command.summary + "\n\nOptions:\n";
     for (const OptionSpec& o : Options) {
         if (command.options & o.option)
             text += OptionHelp(o);
     }
     text += OptionLine("-h, --help", "show this help");
+    text += OptionLine("--version", "print the version");
     if (command.options & Port)
         text += "\nWhile the tool waits for a unit, press the unit's \"on\" button. Ctrl+C\n"
                 "(or SIGTERM, SIGHUP) stops every transfer, as \"Stopp\" does, and closes the ports.\n";
     return text + ExitStatusHelp();
+}
+
+std::string HelpOfHelp()
+{
+    return std::string("Usage: kv73ctl ") + HelpSynopsis + "\n" + HelpSummary + "\n";
 }
 
 std::optional<int> PositiveNumber(const QString& text)
@@ -202,6 +238,25 @@ std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parse
     return {};
 }
 
+// The help that `help` prints: of help itself, of a command, or the
+// command's name is wrong.
+void HelpCommand(const QStringList& arguments, ParsedCommandLine& parsed)
+{
+    const QStringList rest = arguments.mid(2);
+    if (rest.isEmpty()) {
+        parsed.help = GeneralHelp();
+    } else if (rest.size() > 1) {
+        parsed.error = "help takes one command";
+    } else if (rest[0] == QLatin1String("help") || rest[0] == QLatin1String("--help")
+               || rest[0] == QLatin1String("-h")) {
+        parsed.help = HelpOfHelp();
+    } else if (const CommandSpec* spec = FindCommand(rest[0])) {
+        parsed.help = CommandHelp(*spec);
+    } else {
+        parsed.error = "unknown command '" + rest[0].toStdString() + "'";
+    }
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments)
@@ -214,23 +269,25 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         parsed.help = VersionText("kv73ctl");
         return parsed;
     }
-    const bool helpOfOne = name == QLatin1String("help") && arguments.size() > 2;
-    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")
-        || (name == QLatin1String("help") && !helpOfOne)) {
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
         parsed.help = GeneralHelp();
         return parsed;
     }
-    const QString commandName = helpOfOne ? arguments.value(2) : name;
-    const CommandSpec* spec = FindCommand(commandName);
-    if (!spec) {
-        parsed.error = "unknown command '" + commandName.toStdString() + "'";
+    if (name.isEmpty()) {
+        parsed.error = "no command given";
         return parsed;
     }
-    if (helpOfOne) {
-        if (arguments.size() > 3)
-            parsed.error = "help takes one command";
-        else
-            parsed.help = CommandHelp(*spec);
+    if (name.startsWith(u'-')) {
+        parsed.error = "the command comes first: kv73ctl COMMAND [OPTION]... (" + name.toStdString() + ")";
+        return parsed;
+    }
+    if (name == QLatin1String("help")) {
+        HelpCommand(arguments, parsed);
+        return parsed;
+    }
+    const CommandSpec* spec = FindCommand(name);
+    if (!spec) {
+        parsed.error = "unknown command '" + name.toStdString() + "'";
         return parsed;
     }
 
@@ -239,6 +296,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
         parser.addOption(o.value ? QCommandLineOption(o.names, QString(), QLatin1String(o.value))
                                  : QCommandLineOption(o.names));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
     QStringList rest = arguments.mid(2);
     rest.prepend(arguments.value(0));
     if (!parser.parse(rest)) {
@@ -247,6 +305,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         parsed.help = CommandHelp(*spec);
+        return parsed;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parsed.help = VersionText("kv73ctl");
         return parsed;
     }
 

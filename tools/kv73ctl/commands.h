@@ -1,34 +1,37 @@
 // The commands of kv73ctl. Each prints its result for people (tables) itself
-// and returns what main prints beside it: the exit status, a failure, and
-// with --json the members of the one JSON object.
+// and returns what main prints beside it: the exit status, a failure before
+// any unit was reached, and with --json the members of the one JSON object.
 #pragma once
 
 #include "command_line.h"
 #include "exit_status.h"
+#include "failure.h"
 
 #include <QJsonObject>
 
 #include <optional>
 #include <string>
 
-// Why a run failed before any unit was reached; `kind` names it in JSON.
-struct Failure {
-    enum class Kind { Usage, Unreadable, NotAProfile, Unwritable, Refused };
-    ExitStatus status = ExitStatus::BadInput;
-    Kind kind = Kind::Usage;
-    std::string message; // plain words, UTF-8
-    std::string file;    // the file it concerns, or empty
-    std::string detail;  // more lines, or empty
-};
-
 struct Outcome {
     ExitStatus status = ExitStatus::Success;
     QJsonObject json; // the command's own members: units, settings, differences or findings
-    std::optional<Failure> failure;
+    // Why the run failed before any unit was reached.
+    std::optional<kv73::Failure> failure{};
+    bool writing = false; // the failure concerns a file the run would write
+    std::string detail{}; // more lines of the failure, UTF-8, or empty
 };
 
-Outcome Failed(Failure failure);
-const char* FailureKindName(Failure::Kind kind);
+// A run that failed before any unit was reached, with the exit status of
+// the failure's code: 6 for a text the unit cannot store, else 2.
+Outcome Failed(kv73::Failure failure, std::string detail = {});
+// The same for a file the run would write.
+Outcome FailedToWrite(kv73::Failure failure);
+
+// The failure's name in JSON ("error.kind"): usage, unreadable,
+// not-a-profile, unwritable or refused.
+const char* ErrorKindName(const Outcome& outcome);
+// What is said of the failure after the file's name, UTF-8.
+std::string ErrorMessage(const Outcome& outcome);
 
 // download, upload and verify: one job per port, all at the same time.
 Outcome RunUnits(const CommandLine& line);

@@ -8,7 +8,9 @@ namespace {
 
 const std::array<ExitStatusRow, 9> Rows = {{
     {ExitStatus::Success, "success", "success"},
-    {ExitStatus::BadInput, "bad-input", "bad arguments, or a file that cannot be read or written or is not a profile"},
+    {ExitStatus::BadInput, "bad-input",
+     "bad arguments, a file that cannot be read or written or is not a profile,\n"
+     "       or standard output that failed"},
     {ExitStatus::PortError, "port-error", "a port cannot be opened (the reason is given in plain words)"},
     {ExitStatus::NoAnswer, "no-answer", "the unit did not answer in time (\"Command Over Time\", --wait, --max-time)"},
     {ExitStatus::Differences, "differences", "verify found settings that differ"},

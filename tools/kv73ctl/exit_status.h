@@ -5,7 +5,7 @@
 
 enum class ExitStatus {
     Success = 0,
-    BadInput = 2,      // bad arguments, or a file that cannot be read or written
+    BadInput = 2,      // bad arguments, a file that cannot be read or written, standard output that failed
     PortError = 3,     // the port cannot be opened
     NoAnswer = 4,      // the unit did not answer in time
     Differences = 5,   // verify found fields that differ

@@ -78,8 +78,6 @@ QJsonValue Optional(const std::optional<int>& value)
 
 Outcome Check(const CommandLine& line, const Source& source)
 {
-    if (source.kind != Source::Kind::Profile)
-        return Failed({ExitStatus::BadInput, Failure::Kind::NotAProfile, "not a profile", line.files[0], {}});
     const std::vector<Finding> findings = CheckProfile(source);
     const bool refused = std::any_of(findings.begin(), findings.end(),
                                      [](const Finding& f) { return f.kind == Finding::Kind::Refused; });
@@ -98,7 +96,7 @@ Outcome Check(const CommandLine& line, const Source& source)
     } else {
         std::string text;
         for (const Finding& f : findings)
-            text += std::string(FindingName(f.kind)) + ": " + Text(f.text).toStdString() + "\n";
+            text += std::string(FindingName(f.kind)) + ": " + Visible(Text(f.text)).toStdString() + "\n";
         PrintOut(text.empty() ? "A download writes this profile as it stands.\n" : text);
     }
     return outcome;
@@ -110,11 +108,10 @@ Outcome RunFiles(const CommandLine& line)
 {
     std::vector<Source> sources;
     for (const std::string& file : line.files) {
-        std::string error;
-        std::optional<Source> source = ReadSource(file, error);
-        if (!source)
-            return Failed({ExitStatus::BadInput, Failure::Kind::Unreadable, error, file, {}});
-        sources.push_back(std::move(*source));
+        Result<Source> source = line.command == "check" ? ReadProfileSource(file) : ReadSource(file);
+        if (source.failure)
+            return Failed(std::move(*source.failure));
+        sources.push_back(std::move(source.value));
     }
     if (line.command == "show")
         return Show(line, sources[0]);

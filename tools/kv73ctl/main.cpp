@@ -6,70 +6,104 @@
 
 #include <QCoreApplication>
 
-#include <array>
+using namespace kv73;
 
 namespace {
-
-const std::array<const char*, 5> FailureKindNames = {"usage", "unreadable", "not-a-profile", "unwritable", "refused"};
 
 // With --json exactly one object on standard output, whatever happened;
 // otherwise a failure in words on standard error.
 int Finish(const std::string& command, bool json, const Outcome& outcome)
 {
     const std::optional<Failure>& failure = outcome.failure;
-    const ExitStatus status = failure ? failure->status : outcome.status;
     if (json) {
         QJsonObject object = outcome.json;
-        object[QStringLiteral("command")] = QString::fromLocal8Bit(command);
-        object[QStringLiteral("exitStatus")] = static_cast<int>(status);
+        object[QStringLiteral("command")] = QString::fromStdString(command);
+        object[QStringLiteral("exitStatus")] = static_cast<int>(outcome.status);
         if (failure) {
-            QJsonObject error{{"kind", FailureKindName(failure->kind)},
-                              {"message", QString::fromStdString(failure->message)}};
-            if (!failure->file.empty())
-                error[QStringLiteral("file")] = QString::fromLocal8Bit(failure->file);
-            if (!failure->detail.empty())
-                error[QStringLiteral("detail")] = QString::fromStdString(failure->detail);
+            QJsonObject error{{"kind", ErrorKindName(outcome)},
+                              {"message", QString::fromStdString(ErrorMessage(outcome))}};
+            if (!failure->subject.empty())
+                error[QStringLiteral("file")] = QString::fromStdString(failure->subject);
+            if (!outcome.detail.empty())
+                error[QStringLiteral("detail")] = QString::fromStdString(outcome.detail);
             object[QStringLiteral("error")] = error;
         }
         PrintJson(object);
     } else if (failure) {
-        std::string text = "kv73ctl: " + (failure->file.empty() ? "" : failure->file + ": ") + failure->message + "\n";
-        if (!failure->detail.empty())
-            text += failure->detail + "\n";
-        if (failure->kind == Failure::Kind::Usage)
+        std::string text = "kv73ctl: " + (failure->subject.empty() ? "" : failure->subject + ": ")
+                           + ErrorMessage(outcome) + "\n";
+        if (!outcome.detail.empty())
+            text += outcome.detail + "\n";
+        if (failure->code == FailureCode::Usage)
             text += "Try 'kv73ctl --help'.\n";
         PrintError(text);
     }
-    return static_cast<int>(status);
+    return static_cast<int>(outcome.status);
+}
+
+// A run whose standard output did not take all it was given ends as cat's
+// does: with the reason on standard error, and status 2.
+int Checked(int status)
+{
+    if (const std::optional<Failure> failure = OutputFailure()) {
+        PrintError("kv73ctl: " + failure->subject + ": " + FailureReason(*failure) + "\n");
+        return static_cast<int>(ExitStatus::BadInput);
+    }
+    return status;
 }
 
 } // namespace
 
-Outcome Failed(Failure failure)
+Outcome Failed(Failure failure, std::string detail)
 {
     Outcome outcome;
-    outcome.status = failure.status;
+    outcome.status = failure.code == FailureCode::Refused ? ExitStatus::Refused : ExitStatus::BadInput;
     outcome.failure = std::move(failure);
+    outcome.detail = std::move(detail);
     return outcome;
 }
 
-const char* FailureKindName(Failure::Kind kind)
+Outcome FailedToWrite(Failure failure)
 {
-    return FailureKindNames[static_cast<std::size_t>(kind)];
+    Outcome outcome = Failed(std::move(failure));
+    outcome.writing = true;
+    return outcome;
+}
+
+const char* ErrorKindName(const Outcome& outcome)
+{
+    switch (outcome.failure ? outcome.failure->code : FailureCode::System) {
+    case FailureCode::Usage:
+        return "usage";
+    case FailureCode::Refused:
+        return "refused";
+    case FailureCode::NotAProfile:
+    case FailureCode::HoldsNul:
+    case FailureCode::TakenAsImage:
+        return "not-a-profile";
+    default:
+        return outcome.writing ? "unwritable" : "unreadable";
+    }
+}
+
+std::string ErrorMessage(const Outcome& outcome)
+{
+    const std::string reason = outcome.failure ? FailureReason(*outcome.failure) : std::string();
+    return outcome.writing ? "cannot be written: " + reason : reason;
 }
 
 int main(int argc, char* argv[])
 {
+    KeepStandardStreams();
     QCoreApplication app(argc, argv);
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
     if (!parsed.line) {
         if (!parsed.error.empty())
-            return Finish(parsed.command, parsed.json,
-                          Failed({ExitStatus::BadInput, Failure::Kind::Usage, parsed.error, {}, {}}));
+            return Checked(Finish(parsed.command, parsed.json, Failed({FailureCode::Usage, parsed.error, {}})));
         PrintOut(parsed.help);
-        return static_cast<int>(ExitStatus::Success);
+        return Checked(static_cast<int>(ExitStatus::Success));
     }
     const CommandLine& line = *parsed.line;
     const bool unit = line.command == "download" || line.command == "upload" || line.command == "verify";
-    return Finish(line.command, line.json, unit ? RunUnits(line) : RunFiles(line));
+    return Checked(Finish(line.command, line.json, unit ? RunUnits(line) : RunFiles(line)));
 }

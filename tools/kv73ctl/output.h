@@ -1,25 +1,43 @@
 // What kv73ctl prints: tables for people, JSON for scripts. Texts come in as
 // Windows-1252 and go out as UTF-8.
+//
+// Standard output is written whole or not at all: the first write that fails
+// or falls short (a full disk, a closed stream) is kept, every later one
+// fails with it, and main ends the run with it, as cat does.
 #pragma once
+
+#include "failure.h"
 
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 QString Text(std::string_view cp1252);
+// The text with each control character shown as "\x1B": what a file or a
+// unit holds must not steer the terminal that shows it.
+QString Visible(const QString& text);
 
-// Columns padded to their widest cell; the first row is the heading.
+// Columns padded to their widest cell, each cell Visible; the first row is
+// the heading.
 std::string Table(const std::vector<std::vector<QString>>& rows);
 
 // Whether standard error may carry the terminal's escape codes: a terminal,
 // with TERM neither unset nor "dumb", and NO_COLOR unset or empty.
 bool EscapeCodesAllowed();
 
+// Before any port opens: a standard stream that is closed gets a stand-in
+// that takes no bytes, so that no port takes its number and receives what
+// was meant for it, and a write to it fails as on the closed stream.
+void KeepStandardStreams();
+
 void PrintOut(const std::string& text);
 // Bytes as they are (a profile or an image written to standard output).
-void WriteOut(std::string_view bytes);
+std::optional<kv73::Failure> WriteOut(std::string_view bytes);
 void PrintError(const std::string& text);
 void PrintJson(const QJsonObject& object);
+// The write to standard output that failed first; empty while all went out.
+std::optional<kv73::Failure> OutputFailure();

@@ -51,14 +51,18 @@ ProgressBoard::ProgressBoard(const std::vector<UnitJob*>& jobs, bool terminal)
     , shownStep_(jobs.size(), -1)
 {
     for (const UnitJob* job : jobs_)
-        portWidth_ = std::max(portWidth_, job->Port().size());
+        portWidth_ = std::max(portWidth_, ShownPort(*job).size());
+}
+
+QString ProgressBoard::ShownPort(const UnitJob& job)
+{
+    return Visible(QString::fromStdString(job.Port()));
 }
 
 std::string ProgressBoard::LineOf(const UnitJob& job) const
 {
     const UnitState& s = job.State();
-    std::string port = job.Port();
-    port.resize(portWidth_, ' ');
+    const std::string port = ShownPort(job).leftJustified(portWidth_).toStdString();
     switch (s.phase) {
     case UnitState::Phase::Opening:
         return port + "  opening the port";
@@ -71,7 +75,7 @@ std::string ProgressBoard::LineOf(const UnitJob& job) const
     case UnitState::Phase::Done:
         break;
     }
-    return port + "  " + Text(job.Result().message).toStdString();
+    return port + "  " + Visible(QString::fromStdString(job.Result().message)).toStdString();
 }
 
 void ProgressBoard::Update()

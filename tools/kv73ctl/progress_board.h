@@ -6,6 +6,8 @@
 
 #include "unit_job.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -16,12 +18,14 @@ public:
     void Update();
 
 private:
+    // The port as shown, padded to the widest in LineOf.
+    static QString ShownPort(const UnitJob& job);
     std::string LineOf(const UnitJob& job) const;
     void Redraw();
 
     std::vector<UnitJob*> jobs_;
     bool terminal_;
-    std::size_t portWidth_ = 0;
+    qsizetype portWidth_ = 0;
     bool drawn_ = false;
     std::vector<std::string> printed_;
     std::vector<int> shownStep_; // off a terminal: the part of the transfer last told

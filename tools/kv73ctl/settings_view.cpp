@@ -107,31 +107,37 @@ std::string StandardInput()
 
 } // namespace
 
-std::optional<Source> ReadSource(const std::string& file, std::string& error)
+Result<Source> ReadSource(const std::string& file)
 {
     if (file == "-") {
         std::string bytes = StandardInput();
         if (bytes.size() == static_cast<std::size_t>(TransferEnd))
-            return ImageSource(Bytes(bytes.begin(), bytes.end()));
+            return {ImageSource(Bytes(bytes.begin(), bytes.end())), std::nullopt};
         Source source;
-        source.read = ReadProfileBytes(std::move(bytes));
+        source.read = ReadProfileBytes(std::move(bytes), file);
         LoadProfile(source.read, source.fields);
-        return source;
+        return {std::move(source), std::nullopt};
     }
     if (const std::optional<Bytes> bytes = ImageBytes(file))
-        return ImageSource(*bytes);
+        return {ImageSource(*bytes), std::nullopt};
     Source source;
     source.read = ReadProfile(file);
-    if (const std::optional<std::string> reason = NotAProfile(source.read)) {
-        error = *reason;
-        return std::nullopt;
-    }
+    if (std::optional<Failure> failure = NotAProfile(source.read))
+        return {{}, std::move(failure)};
     LoadProfile(source.read, source.fields);
     for (std::size_t i = 0; i < ProfileKeys.size(); ++i) {
         if (const std::optional<char32_t> lost = FirstUnmappable(source.read.values[i].utf8))
             source.fields.MarkLost(ProfileKeys[i].control, *lost);
     }
-    return source;
+    return {std::move(source), std::nullopt};
+}
+
+Result<Source> ReadProfileSource(const std::string& file)
+{
+    Result<Source> read = ReadSource(file);
+    if (!read.failure && read.value.kind != Source::Kind::Profile)
+        return {{}, Failure{FailureCode::TakenAsImage, {}, file}};
+    return read;
 }
 
 std::vector<Setting> SettingsOf(const Source& source)

@@ -3,6 +3,7 @@
 // Windows-1252, as in the rest of the core.
 #pragma once
 
+#include "failure.h"
 #include "field_texts.h"
 #include "profile.h"
 #include "settings_image.h"
@@ -30,10 +31,12 @@ struct Source {
 
 // A file of exactly TransferEnd bytes is an image; any other file a profile,
 // unless NotAProfile says otherwise. "-" is standard input, read to its
-// end. Empty when it cannot be read or is neither, with the reason in
-// `error`. A profile's texts that lost a character on their way to bytes are
+// end. A profile's texts that lost a character on their way to bytes are
 // marked (FieldTexts::MarkLost).
-std::optional<Source> ReadSource(const std::string& file, std::string& error);
+kv73::Result<Source> ReadSource(const std::string& file);
+// The profile of a file given where only a profile will do: an image is
+// FailureCode::TakenAsImage, which says that its size made it one.
+kv73::Result<Source> ReadProfileSource(const std::string& file);
 
 // The port name (a profile's only), then the 53 settings in memory-map order.
 std::vector<Setting> SettingsOf(const Source& source);

@@ -7,15 +7,14 @@
 #include "settings_view.h"
 #include "transfer_engine.h"
 #include "unit_job.h"
+#include "windows1252.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -52,23 +51,8 @@ std::string FileFor(const std::string& file, const std::string& port, bool sever
     return (path.parent_path() / (path.stem().string() + "-" + name + path.extension().string())).string();
 }
 
-// Why a file cannot be written, checked before a port is opened: the file is
-// a folder or is not writable, or its folder is missing or not writable.
-std::optional<std::string> UnwritableReason(const std::string& file)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path path(file);
-    if (fs::is_directory(path, error))
-        return std::strerror(EISDIR);
-    if (fs::exists(path, error))
-        return ::access(file.c_str(), W_OK) == 0 ? std::nullopt : std::optional<std::string>(std::strerror(errno));
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return std::string(std::strerror(errno)) + " (the folder " + folder.string() + ")";
-    return std::nullopt;
-}
-
+// Every file the run would write, checked before any port opens, so that no
+// unit is read for a file that cannot take what it holds.
 std::optional<Failure> UnwritableOutput(const CommandLine& line)
 {
     for (const std::string& port : line.ports) {
@@ -76,9 +60,8 @@ std::optional<Failure> UnwritableOutput(const CommandLine& line)
             const std::string file = FileFor(*option, port, line.ports.size() > 1);
             if (file.empty() || file == StandardStream)
                 continue;
-            if (const auto reason = UnwritableReason(file))
-                return Failure{
-                    ExitStatus::BadInput, Failure::Kind::Unwritable, "cannot be written: " + *reason, file, {}};
+            if (std::optional<Failure> failure = CheckSaveTarget(file))
+                return failure;
         }
     }
     return std::nullopt;
@@ -90,26 +73,29 @@ std::string_view ImageBytes(const SettingsImage& image)
 }
 
 // A profile or an image saved to its file, or written to standard output.
-std::optional<std::string> Save(const std::string& file, std::string_view bytes)
+std::optional<Failure> Save(const std::string& file, std::string_view bytes)
 {
-    if (file != StandardStream)
-        return SaveFile(file, bytes);
-    WriteOut(bytes);
-    return std::nullopt;
+    return file == StandardStream ? WriteOut(bytes) : SaveFile(file, bytes);
 }
 
-std::optional<std::string> SaveProfileTo(const std::string& file, const FieldTexts& fields)
+std::optional<Failure> SaveProfileTo(const std::string& file, const FieldTexts& fields)
 {
     if (file != StandardStream)
         return SaveProfile(file, fields);
-    const std::optional<std::string> bytes = ProfileBytes(fields);
-    return bytes ? Save(file, *bytes) : std::optional<std::string>("a field holds a line break");
+    const Result<std::string> bytes = ProfileBytes(fields);
+    return bytes.failure ? bytes.failure : Save(file, bytes.value);
 }
 
 void Fail(Unit& unit, ExitStatus status, const std::string& message)
 {
     unit.result.status = status;
     unit.result.message = message;
+}
+
+void FailToSave(Unit& unit, const std::string& file, const Failure& failure)
+{
+    const std::string name = file == StandardStream ? failure.subject : file;
+    Fail(unit, ExitStatus::BadInput, name + " cannot be saved: " + FailureReason(failure));
 }
 
 // What a finished job leaves to do: compare, or save.
@@ -129,14 +115,14 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
     }
     const std::string profileFile = FileFor(line.output, unit.job->Port(), severalPorts);
     if (!profileFile.empty()) {
-        if (const auto reason = SaveProfileTo(profileFile, unit.result.fields))
-            return Fail(unit, ExitStatus::BadInput, profileFile + " cannot be saved: " + *reason);
+        if (const std::optional<Failure> failure = SaveProfileTo(profileFile, unit.result.fields))
+            return FailToSave(unit, profileFile, *failure);
         unit.saved.push_back(profileFile);
     }
     const std::string imageFile = FileFor(line.image, unit.job->Port(), severalPorts);
     if (!imageFile.empty()) {
-        if (const auto reason = Save(imageFile, ImageBytes(*unit.result.image)))
-            return Fail(unit, ExitStatus::BadInput, imageFile + " cannot be saved: " + *reason);
+        if (const std::optional<Failure> failure = Save(imageFile, ImageBytes(*unit.result.image)))
+            return FailToSave(unit, imageFile, *failure);
         unit.saved.push_back(imageFile);
     }
 }
@@ -180,11 +166,11 @@ QJsonObject UnitJson(const Unit& unit)
     QJsonArray saved;
     for (const std::string& file : unit.saved)
         saved.append(QString::fromLocal8Bit(file));
-    return {{"port", Text(unit.job->Port())},
+    return {{"port", QString::fromStdString(unit.job->Port())},
             {"result", ExitStatusName(unit.result.status)},
             {"exitStatus", static_cast<int>(unit.result.status)},
-            {"message", Text(unit.result.message)},
-            {"detail", Text(unit.result.detail)},
+            {"message", QString::fromStdString(unit.result.message)},
+            {"detail", QString::fromStdString(unit.result.detail)},
             {"seconds", unit.result.seconds},
             {"done", unit.job->State().done},
             {"total", unit.job->State().total},
@@ -196,18 +182,19 @@ std::string Summary(const std::vector<Unit>& units)
 {
     std::vector<std::vector<QString>> rows = {{"PORT", "RESULT", "SECONDS", "MESSAGE"}};
     for (const Unit& unit : units)
-        rows.push_back({Text(unit.job->Port()), ExitStatusName(unit.result.status),
-                        QString::number(unit.result.seconds, 'f', 1), Text(unit.result.message)});
+        rows.push_back({QString::fromStdString(unit.job->Port()), ExitStatusName(unit.result.status),
+                        QString::number(unit.result.seconds, 'f', 1), QString::fromStdString(unit.result.message)});
     std::string text = Table(rows);
     for (const Unit& unit : units) {
         if (!unit.result.detail.empty())
-            text += "\n" + unit.job->Port() + ":\n" + Text(unit.result.detail).toStdString() + "\n";
+            text += "\n" + Visible(QString::fromStdString(unit.job->Port())).toStdString() + ":\n" + unit.result.detail
+                    + "\n";
         if (unit.differences.empty())
             continue;
         std::vector<std::vector<QString>> diff = {{"SETTING", "PROFILE", "UNIT"}};
         for (const Difference& d : unit.differences)
             diff.push_back({Text(d.label), Text(d.a), Text(d.b)});
-        text += "\n" + unit.job->Port() + ":\n" + Table(diff);
+        text += "\n" + Visible(QString::fromStdString(unit.job->Port())).toStdString() + ":\n" + Table(diff);
     }
     return text;
 }
@@ -228,20 +215,16 @@ Outcome RunUnits(const CommandLine& line)
     FieldTexts profile;
     if (!line.files.empty()) {
         const std::string& file = line.files.front();
-        std::string error;
-        const std::optional<Source> source = ReadSource(file, error);
-        if (!source)
-            return Failed({ExitStatus::BadInput, Failure::Kind::Unreadable, error, file, {}});
-        if (source->kind != Source::Kind::Profile)
-            return Failed({ExitStatus::BadInput, Failure::Kind::NotAProfile, "not a profile", file, {}});
-        profile = source->fields;
+        Result<Source> source = ReadProfileSource(file);
+        if (source.failure)
+            return Failed(std::move(*source.failure));
+        profile = source.value.fields;
         const std::optional<Refusal> refusal = DownloadRefusal(profile);
         if (line.command == "download" && refusal)
-            return Failed({ExitStatus::Refused, Failure::Kind::Refused, Text(refusal->line).toStdString(), file,
-                           Text(refusal->detail).toStdString()});
+            return Failed({FailureCode::Refused, Cp1252ToUtf8(refusal->line), file}, Cp1252ToUtf8(refusal->detail));
     }
     if (std::optional<Failure> failure = UnwritableOutput(line))
-        return Failed(std::move(*failure));
+        return FailedToWrite(std::move(*failure));
 
     std::vector<Unit> units;
     for (const std::string& port : line.ports)

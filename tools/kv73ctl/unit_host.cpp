@@ -1,5 +1,7 @@
 #include "unit_host.h"
 
+#include "windows1252.h"
+
 using namespace kv73;
 
 UnitHost::UnitHost(QObject* parent)
@@ -9,6 +11,16 @@ UnitHost::UnitHost(QObject* parent)
     Drive(engine_);
     // Connected after the engine's own handler, so the port is closed by then.
     connect(&timer_gb, &QTimer::timeout, this, &UnitHost::ClosedAfterSuccess);
+}
+
+void UnitHost::SetPort(const std::string& port)
+{
+    fields_.SetText(PortControl, Utf8ToCp1252(port));
+    fields_.port = port;
+}
+
+void UnitHost::ProcessPendingEvents()
+{
 }
 
 void UnitHost::ShowStatus(const std::string&, const std::string&)

@@ -1,6 +1,12 @@
 // The transfer engine without a window: the fields are a FieldTexts, and
 // the message panel and boxes show nothing: the engine's reports carry all
 // that a job needs, and a box returns at once.
+//
+// Nothing waits for the engine's turn before each received byte: with no
+// window to keep answering, a chunk is taken in whole, and what else
+// happened waits in the one event loop, as it does for every other event.
+// (Running the loop once a byte made an upload's 128-byte replies poll the
+// system a hundred times each, and starved other units' timers.)
 #pragma once
 
 #include "field_texts.h"
@@ -14,12 +20,16 @@ public:
     explicit UnitHost(QObject* parent = nullptr);
 
     kv73::FieldTexts& Fields() { return fields_; }
+    // The port as given on the command line, in UTF-8; the port field holds
+    // it in Windows-1252, as a profile does, and may have lost characters.
+    void SetPort(const std::string& port);
     kv73::TransferEngine& Engine() { return engine_; }
 
     void ShowStatus(const std::string& text, const std::string& detail) override;
     void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override;
     void ShowMessage(const std::string& text) override;
     void Report(const kv73::TransferReport& report) override;
+    void ProcessPendingEvents() override;
 
 signals:
     void Reported(const kv73::TransferReport& report);
@@ -27,6 +37,13 @@ signals:
     void ClosedAfterSuccess();
 
 private:
-    kv73::FieldTexts fields_;
+    // Fields whose port opens by the name as given, not by its bytes.
+    class PortFields : public kv73::FieldTexts {
+    public:
+        std::string PortName() const override { return port; }
+        std::string port;
+    };
+
+    PortFields fields_;
     kv73::TransferEngine engine_{*this, fields_, *this};
 };

@@ -2,6 +2,7 @@
 
 #include "host_texts.h"
 #include "transfer_engine.h"
+#include "windows1252.h"
 
 using namespace kv73;
 
@@ -20,7 +21,6 @@ UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Directi
     , waitSeconds_(waitSeconds)
     , maxSeconds_(maxSeconds)
 {
-    fields_.SetText(PortControl, port_);
     waitTick_.setInterval(WaitTickMs);
     connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
     // Precise: a coarse timer may fire a few per cent late.
@@ -48,6 +48,7 @@ void UnitJob::RunStep()
     state_.direction = steps_[step_];
     state_.readingBack = step_ > 0;
     host_.Fields() = fields_;
+    host_.SetPort(port_);
     if (state_.direction == Direction::Download)
         host_.Engine().btn_downClick();
     else
@@ -71,14 +72,14 @@ void UnitJob::OnReport(const TransferReport& report)
     state_.total = report.total;
     switch (report.kind) {
     case Kind::Refused:
-        Finish(ExitStatus::Refused, report.reason, report.detail);
+        Finish(ExitStatus::Refused, Cp1252ToUtf8(report.reason), Cp1252ToUtf8(report.detail));
         return;
     case Kind::PortFailed:
     case Kind::PortLost:
-        Finish(ExitStatus::PortError, std::string(StatusComError) + ": " + ComErrorTip(report));
+        Finish(ExitStatus::PortError, std::string(StatusComError) + ": " + FailureText(*report.failure));
         return;
     case Kind::GaveUp:
-        Finish(ExitStatus::NoAnswer, MessageOverTime, GaveUpTip(report));
+        Finish(ExitStatus::NoAnswer, MessageOverTime, Cp1252ToUtf8(GaveUpTip(report)));
         return;
     case Kind::Connecting:
         if (report.beacons == 0) {

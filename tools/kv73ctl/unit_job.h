@@ -31,7 +31,7 @@ struct UnitState {
 
 struct UnitResult {
     ExitStatus status = ExitStatus::Success;
-    std::string message; // plain words, Windows-1252
+    std::string message; // plain words, UTF-8
     std::string detail;  // more lines, or empty
     double seconds = 0;
     // After an upload: what the unit holds, and the fields as the window
@@ -44,7 +44,7 @@ class UnitJob : public QObject {
     Q_OBJECT
 public:
     // `fields` are those a download writes (a loaded profile); their port
-    // name is replaced by `port`. `waitSeconds`: how long to wait for the
+    // name is replaced by `port` (UTF-8). `waitSeconds`: how long to wait for the
     // unit to answer the beacon, each time; empty: until interrupted.
     // `maxSeconds`: how long the job may take from its start, every step
     // together; empty: no limit.

@@ -124,10 +124,14 @@ std::string FaultSyntax(const FaultOption& option)
     return syntax + (option.fallback ? "[" + value + "]" : value);
 }
 
-std::optional<Fault> ParseFault(FaultKind kind, std::string_view argument, std::string& error)
+kv73::Result<Fault> ParseFault(FaultKind kind, std::string_view argument)
 {
     const FaultOption& option = OptionFor(kind);
-    error = std::string("--") + option.name + " takes " + FaultSyntax(option) + ", not '" + std::string(argument) + "'";
+    const kv73::Result<Fault> wrong{{},
+                                    kv73::Failure{kv73::FailureCode::Usage,
+                                                  std::string("--") + option.name + " takes " + FaultSyntax(option)
+                                                      + ", not '" + std::string(argument) + "'",
+                                                  {}}};
 
     const std::size_t colon = argument.find(':');
     const std::string_view indexText = argument.substr(0, colon);
@@ -135,19 +139,18 @@ std::optional<Fault> ParseFault(FaultKind kind, std::string_view argument, std::
     const bool valueAllowed = option.value != FaultValue::None;
     const bool valueNeeded = valueAllowed && !option.fallback;
     if ((hasValue && !valueAllowed) || (!hasValue && valueNeeded))
-        return std::nullopt;
+        return wrong;
 
     Fault fault;
     fault.kind = kind;
     const std::optional<int> index = ParseNumber(indexText, option.firstIndex, 1'000'000);
     if (!index)
-        return std::nullopt;
+        return wrong;
     fault.index = *index;
     if (option.value != FaultValue::None) {
         const std::string_view value = hasValue ? argument.substr(colon + 1) : option.fallback;
         if (!ParseValue(option.value, value, fault))
-            return std::nullopt;
+            return wrong;
     }
-    error.clear();
-    return fault;
+    return {std::move(fault), std::nullopt};
 }

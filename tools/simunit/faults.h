@@ -8,6 +8,7 @@
 // count on their own, from 1 after the unit is switched on, and never restart.
 #pragma once
 
+#include "failure.h"
 #include "frame.h"
 
 #include <optional>
@@ -54,6 +55,6 @@ const char* FaultName(FaultKind kind);
 // The argument's form for the help text, such as "REQ[:MS]".
 std::string FaultSyntax(const FaultOption& option);
 
-// Parses an option's argument as `syntax` describes it; on failure returns
-// nothing and says why in `error`.
-std::optional<Fault> ParseFault(FaultKind kind, std::string_view argument, std::string& error);
+// Parses an option's argument as `syntax` describes it; an argument of
+// another form is FailureCode::Usage.
+kv73::Result<Fault> ParseFault(FaultKind kind, std::string_view argument);

@@ -1,7 +1,6 @@
 #include "frame_log.h"
 
 #include <cerrno>
-#include <cstring>
 
 using namespace kv73;
 
@@ -32,21 +31,19 @@ FrameLog::~FrameLog()
         std::fclose(file_);
 }
 
-bool FrameLog::Open(const std::string& target, std::string& error)
+std::optional<Failure> FrameLog::Open(const std::string& target)
 {
     if (target.empty())
-        return true;
+        return std::nullopt;
     if (target == "-") {
         file_ = stderr;
-        return true;
+        return std::nullopt;
     }
     file_ = std::fopen(target.c_str(), "w");
-    if (!file_) {
-        error = target + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file_)
+        return ErrnoFailure(errno, target);
     own_ = true;
-    return true;
+    return std::nullopt;
 }
 
 void FrameLog::Event(Nanos time, std::string_view event, const std::string& fields)

@@ -4,10 +4,12 @@
 // which is where users of the log read them.
 #pragma once
 
+#include "failure.h"
 #include "frame.h"
 #include "line.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,7 @@ public:
     ~FrameLog();
 
     // target "-": standard error; empty: no log.
-    bool Open(const std::string& target, std::string& error);
+    std::optional<kv73::Failure> Open(const std::string& target);
 
     void Event(Nanos time, std::string_view event, const std::string& fields = {});
     void Frame(Nanos time, std::string_view event, Nanos first, const kv73::Bytes& bytes, const std::string& more = {});

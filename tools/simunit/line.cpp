@@ -64,9 +64,13 @@ std::optional<Sent> LineWriter::Write(std::span<const std::uint8_t> bytes, Nanos
     return sent;
 }
 
+// A write that waits for a client to read (its buffer full) ends at a stop
+// signal, so that the unit stops even while nobody reads it.
 bool LineWriter::WriteAll(std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
+        if (stop_)
+            return false;
         const ssize_t n = write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!parsed.options) {
-        std::fprintf(stderr, "kv73sim: %s\nTry 'kv73sim --help'.\n", parsed.error.c_str());
+        std::fprintf(stderr, "kv73sim: %s\nTry 'kv73sim --help'.\n", FailureReason(*parsed.failure).c_str());
         return 2;
     }
     return RunSimulator(*parsed.options);

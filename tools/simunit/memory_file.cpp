@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 using namespace kv73;
@@ -16,50 +15,41 @@ File OpenFile(const std::string& path, const char* mode)
     return File(std::fopen(path.c_str(), mode), &std::fclose);
 }
 
-std::string Reason(const std::string& path)
-{
-    return path + ": " + std::strerror(errno);
-}
-
 } // namespace
 
-bool LoadMemory(const std::string& path, UnitMemory& memory, std::string& error)
+Result<UnitMemory> LoadMemory(const std::string& path)
 {
+    Result<UnitMemory> loaded;
+    loaded.value.fill(0xFF);
     const File file = OpenFile(path, "rb");
     if (!file) {
-        if (errno == ENOENT)
-            return true;
-        error = Reason(path);
-        return false;
+        if (errno != ENOENT)
+            loaded.failure = ErrnoFailure(errno, path);
+        return loaded;
     }
-    UnitMemory loaded;
-    const std::size_t read = std::fread(loaded.data(), 1, loaded.size(), file.get());
-    if (read != loaded.size() || std::fgetc(file.get()) != EOF) {
-        error = path + ": not a memory file of " + std::to_string(loaded.size()) + " bytes";
-        return false;
-    }
-    memory = loaded;
-    return true;
+    const std::size_t read = std::fread(loaded.value.data(), 1, loaded.value.size(), file.get());
+    if (read != loaded.value.size() || std::fgetc(file.get()) != EOF)
+        loaded.failure = Failure{FailureCode::Damaged,
+                                 "not a memory file of " + std::to_string(loaded.value.size()) + " bytes", path};
+    return loaded;
 }
 
-bool SaveMemory(const std::string& path, const UnitMemory& memory, std::string& error)
+std::optional<Failure> SaveMemory(const std::string& path, const UnitMemory& memory)
 {
     const std::string temporary = path + ".tmp";
     File file = OpenFile(temporary, "wb");
-    if (!file) {
-        error = Reason(temporary);
-        return false;
-    }
+    if (!file)
+        return ErrnoFailure(errno, temporary);
     const bool written = std::fwrite(memory.data(), 1, memory.size(), file.get()) == memory.size();
     if (std::fclose(file.release()) != 0 || !written) {
-        error = Reason(temporary);
+        Failure failure = ErrnoFailure(errno, temporary);
         std::remove(temporary.c_str());
-        return false;
+        return failure;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = Reason(path);
+        Failure failure = ErrnoFailure(errno, path);
         std::remove(temporary.c_str());
-        return false;
+        return failure;
     }
-    return true;
+    return std::nullopt;
 }

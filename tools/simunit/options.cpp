@@ -33,6 +33,9 @@ SIGTERM, when it saves its memory and removes the link.
                         one every ten bit times. Without it replies go out at once.
   -L, --log=FILE        log every frame received and sent to FILE ("-": standard
                         error); see below
+      --keep-unread     keep what a client leaves unread for the next client,
+                        which a real line drops; takes no inotify instance, of
+                        which a user has few, so that hundreds of units can run
   -h, --help            show this help and exit
       --version         show the version and exit
 
@@ -86,7 +89,7 @@ std::vector<option> LongOptions()
         {"link", required_argument, nullptr, 'l'},      {"memory", required_argument, nullptr, 'm'},
         {"switch-on", required_argument, nullptr, 's'}, {"paced", optional_argument, nullptr, 'p'},
         {"log", required_argument, nullptr, 'L'},       {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
+        {"version", no_argument, nullptr, 'V'},         {"keep-unread", no_argument, nullptr, 'k'},
     };
     int value = FaultOptionBase;
     for (const FaultOption& fault : FaultOptions())
@@ -108,36 +111,46 @@ bool SetSwitchOn(const std::string& when, SimOptions& options)
     return true;
 }
 
-// Takes one option; on a mistake returns the message.
-std::string TakeOption(int code, const char* argument, SimOptions& options)
+kv73::Failure Usage(std::string words)
+{
+    return {kv73::FailureCode::Usage, std::move(words), {}};
+}
+
+// Takes one option; a mistake is the failure.
+std::optional<kv73::Failure> TakeOption(int code, const char* argument, SimOptions& options)
 {
     switch (code) {
     case 'l':
         options.linkPath = argument;
-        return {};
+        return std::nullopt;
     case 'm':
         options.memoryFile = argument;
-        return {};
+        return std::nullopt;
     case 'L':
         options.logTarget = argument;
-        return {};
+        return std::nullopt;
+    case 'k':
+        options.keepUnread = true;
+        return std::nullopt;
     case 's':
-        return SetSwitchOn(argument, options)
-                   ? std::string()
-                   : "--switch-on takes now, signal or a number, not '" + std::string(argument) + "'";
+        if (SetSwitchOn(argument, options))
+            return std::nullopt;
+        return Usage("--switch-on takes now, signal or a number, not '" + std::string(argument) + "'");
     case 'p': {
         const std::optional<int> baud = argument ? ParseCount(argument, 1) : LineBaud;
         options.baud = baud.value_or(0);
-        return baud ? std::string() : "--paced takes a baud rate, not '" + std::string(argument) + "'";
+        if (baud)
+            return std::nullopt;
+        return Usage("--paced takes a baud rate, not '" + std::string(argument) + "'");
     }
     default:
         break;
     }
     const FaultOption& row = FaultOptions()[static_cast<std::size_t>(code - FaultOptionBase)];
-    std::string error;
-    if (std::optional<Fault> fault = ParseFault(row.kind, argument, error))
-        options.faults.push_back(std::move(*fault));
-    return error;
+    kv73::Result<Fault> fault = ParseFault(row.kind, argument);
+    if (!fault.failure)
+        options.faults.push_back(std::move(fault.value));
+    return fault.failure;
 }
 
 // `head`, then `text` wrapped into a column that begins at `indent`.
@@ -184,15 +197,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv)
             return parsed;
         }
         if (code == '?' || code == ':') {
-            parsed.error = std::string(code == '?' ? "unknown option " : "missing argument to ") + argv[optind - 1];
+            parsed.failure = Usage(std::string(code == '?' ? "unknown option " : "missing argument to ")
+                                   + argv[optind - 1]);
             return parsed;
         }
-        parsed.error = TakeOption(code, optarg, options);
-        if (!parsed.error.empty())
+        parsed.failure = TakeOption(code, optarg, options);
+        if (parsed.failure)
             return parsed;
     }
     if (optind < argc) {
-        parsed.error = std::string("unexpected argument ") + argv[optind];
+        parsed.failure = Usage(std::string("unexpected argument ") + argv[optind]);
         return parsed;
     }
     parsed.options = std::move(options);

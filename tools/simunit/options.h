@@ -1,6 +1,7 @@
 // The command line of kv73sim.
 #pragma once
 
+#include "failure.h"
 #include "faults.h"
 
 #include <optional>
@@ -16,15 +17,16 @@ struct SimOptions {
     // Connect requests ignored before the unit switches itself on; empty:
     // only SIGUSR1 switches it on.
     std::optional<int> beaconsBeforeOn = 0;
-    int baud = 0; // 0: replies unpaced
+    int baud = 0;            // 0: replies unpaced
+    bool keepUnread = false; // bytes a client leaves unread stay for the next
     std::vector<Fault> faults;
 };
 
 struct ParsedCommandLine {
-    std::optional<SimOptions> options; // empty: see help, or error
+    std::optional<SimOptions> options; // empty: see help, or failure
     bool help = false;
     bool version = false;
-    std::string error;
+    std::optional<kv73::Failure> failure; // FailureCode::Usage, saying what is wrong
 };
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv);

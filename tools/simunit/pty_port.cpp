@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -11,9 +10,9 @@
 
 namespace {
 
-std::string Reason(const std::string& what)
+kv73::Failure Failed(const std::string& what)
 {
-    return what + ": " + std::strerror(errno);
+    return kv73::ErrnoFailure(errno, what);
 }
 
 bool MakeRaw(int fd)
@@ -54,39 +53,31 @@ PtyPort::~PtyPort()
         close(master_);
 }
 
-bool PtyPort::Open(const std::string& linkPath, std::string& error)
+std::optional<kv73::Failure> PtyPort::Open(const std::string& linkPath, bool watchClients)
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        error = Reason("pseudo-terminal");
-        return false;
-    }
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        return Failed("pseudo-terminal");
     char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) {
-        error = Reason("pseudo-terminal");
-        return false;
-    }
+    if (ptsname_r(master_, name, sizeof name) != 0)
+        return Failed("pseudo-terminal");
     slaveName_ = name;
     slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0 || !MakeRaw(slave_)) {
-        error = Reason(slaveName_);
-        return false;
-    }
+    if (slave_ < 0 || !MakeRaw(slave_))
+        return Failed(slaveName_);
 
-    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
-        error = Reason("watching " + slaveName_);
-        return false;
+    if (watchClients) {
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0)
+            return Failed("watching " + slaveName_);
     }
 
     if (IsSymlink(linkPath))
         unlink(linkPath.c_str());
-    if (symlink(name, linkPath.c_str()) != 0) {
-        error = Reason(linkPath);
-        return false;
-    }
+    if (symlink(name, linkPath.c_str()) != 0)
+        return Failed(linkPath);
     linkPath_ = linkPath;
-    return true;
+    return std::nullopt;
 }
 
 void PtyPort::DropUnreadBytes()

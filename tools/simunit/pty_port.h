@@ -6,9 +6,13 @@
 // As on a real serial line, bytes the unit sends are lost when no client is
 // listening: what a client leaves unread when it closes the port, and what is
 // sent while no client has it open, is dropped when a client opens or closes
-// the port.
+// the port. That takes an inotify instance, of which a user has few (128 by
+// default); a port opened without it keeps such bytes for the next client.
 #pragma once
 
+#include "failure.h"
+
+#include <optional>
 #include <string>
 
 class PtyPort {
@@ -21,10 +25,12 @@ public:
 
     // Opens a raw pseudo-terminal and links `linkPath` to its slave. A
     // symbolic link already at `linkPath` is replaced; any other file is not.
-    bool Open(const std::string& linkPath, std::string& error);
+    // `watchClients`: drop unread bytes as a client opens or closes the port.
+    std::optional<kv73::Failure> Open(const std::string& linkPath, bool watchClients = true);
 
     int Master() const { return master_; }
-    // Readable when a client has opened or closed the port.
+    // Readable when a client has opened or closed the port; -1 when the
+    // port does not watch its clients.
     int ClientWatch() const { return watch_; }
     // Takes the events of ClientWatch() and drops the bytes no client read.
     void DropUnreadBytes();

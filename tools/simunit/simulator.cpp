@@ -206,16 +206,24 @@ void Simulator::Send(const Reply& reply, Nanos notBefore)
         log_.Frame(tail->last, "tx", head->first, reply.frame, FaultField(reply));
 }
 
-void Simulator::SaveMemory()
+// "kv73sim: FILE: REASON" on standard error.
+void Tell(const Failure& failure)
 {
-    std::string error;
-    if (!options_.memoryFile.empty() && !::SaveMemory(options_.memoryFile, unit_.Memory(), error))
-        std::fprintf(stderr, "kv73sim: %s\n", error.c_str());
+    std::fprintf(stderr, "kv73sim: %s%s%s\n", failure.subject.c_str(), failure.subject.empty() ? "" : ": ",
+                 FailureReason(failure).c_str());
 }
 
-int Fail(const std::string& error)
+void Simulator::SaveMemory()
 {
-    std::fprintf(stderr, "kv73sim: %s\n", error.c_str());
+    if (options_.memoryFile.empty())
+        return;
+    if (const std::optional<Failure> failure = ::SaveMemory(options_.memoryFile, unit_.Memory()))
+        Tell(*failure);
+}
+
+int Fail(const Failure& failure)
+{
+    Tell(failure);
     return 1;
 }
 
@@ -224,33 +232,36 @@ int Fail(const std::string& error)
 int RunSimulator(const SimOptions& options)
 {
     if (!InstallSignals())
-        return Fail("cannot install signal handlers");
+        return Fail(ErrnoFailure(errno, "signal handlers"));
 
-    UnitMemory memory;
-    memory.fill(0xFF);
-    std::string error;
-    if (!options.memoryFile.empty() && !LoadMemory(options.memoryFile, memory, error))
-        return Fail(error);
+    Result<UnitMemory> memory;
+    memory.value.fill(0xFF);
+    if (!options.memoryFile.empty())
+        memory = LoadMemory(options.memoryFile);
+    if (memory.failure)
+        return Fail(*memory.failure);
     FrameLog log;
-    if (!log.Open(options.logTarget, error))
-        return Fail(error);
+    if (const std::optional<Failure> failure = log.Open(options.logTarget))
+        return Fail(*failure);
     PtyPort port;
-    if (!port.Open(options.linkPath, error))
-        return Fail(error);
+    if (const std::optional<Failure> failure = port.Open(options.linkPath, !options.keepUnread))
+        return Fail(*failure);
 
     std::printf("%s\n", options.linkPath.c_str());
     std::fflush(stdout);
     log.Event(MonotonicNow(), "start",
               "link=" + options.linkPath + " pty=" + port.SlaveName() + " baud=" + std::to_string(options.baud));
 
-    SimulatedUnit unit(options.beaconsBeforeOn, options.faults, memory);
+    SimulatedUnit unit(options.beaconsBeforeOn, options.faults, memory.value);
     if (unit.IsOn())
         log.Event(MonotonicNow(), "on", "by=start");
     Simulator simulator(options, unit, port, log);
     simulator.Run();
 
-    if (!options.memoryFile.empty() && !SaveMemory(options.memoryFile, unit.Memory(), error))
-        Fail(error);
+    if (!options.memoryFile.empty()) {
+        if (const std::optional<Failure> failure = SaveMemory(options.memoryFile, unit.Memory()))
+            Fail(*failure);
+    }
     log.Event(MonotonicNow(), "exit", "signal=" + std::to_string(stopSignal));
     return 0;
 }

@@ -18,9 +18,6 @@
 #endif
 #include <windows.h>
 
-#include <string>
-#include <string_view>
-
 namespace kv73 {
 
 class FileCalls {
@@ -52,15 +49,5 @@ public:
     virtual BOOL FindNext(HANDLE search, WIN32_FIND_DATAW* found);
     virtual BOOL FindEnd(HANDLE search);
 };
-
-// UTF-8 <-> UTF-16 at the edge of the wide-character calls. Bytes that are
-// no UTF-8 become U+FFFD.
-std::wstring Utf16FromUtf8(std::string_view text);
-std::string Utf8FromUtf16(std::wstring_view text);
-
-// The system's own sentence for an error code, in UTF-8, without the full
-// stop and line end FormatMessageW puts after it ("Access is denied"), as
-// POSIX systems give theirs.
-std::string SystemReason(DWORD error);
 
 } // namespace kv73

@@ -1,6 +1,6 @@
 #include "win_boxes.h"
 
-#include "win_text.h"
+#include "control_text.h"
 #include "window_texts.h"
 
 #include <commdlg.h>
@@ -114,7 +114,7 @@ void ShowInformationBox(HWND owner, std::u16string_view text)
 
 std::optional<std::string> RunProfileDialog(HWND owner, ProfileDialog dialog, const std::string& startFile)
 {
-    const std::wstring start = WideFromUtf8(startFile);
+    const std::wstring start = kv73::Utf16FromUtf8(startFile);
     std::wstring folder;
     if (const auto slash = start.find_last_of(L"\\/"); slash != std::wstring::npos)
         folder = start.substr(0, slash);
@@ -139,5 +139,5 @@ std::optional<std::string> RunProfileDialog(HWND owner, ProfileDialog dialog, co
     if (!chosen)
         return std::nullopt;
     name.resize(name.find(L'\0'));
-    return Utf16ToUtf8(Utf16Of(name));
+    return kv73::Utf8FromUtf16(name);
 }

@@ -3,7 +3,8 @@
 #include "form_fields.h"
 #include "win_dpi.h"
 #include "win_port_box.h"
-#include "win_text.h"
+#include "control_text.h"
+#include "windows1252.h"
 
 #include <commctrl.h>
 
@@ -51,7 +52,7 @@ HFONT MakeFont(const FontSpec& spec, UINT dpi)
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
-    WideFromUtf8(spec.family).copy(font.lfFaceName, LF_FACESIZE - 1);
+    kv73::Utf16FromUtf8(spec.family).copy(font.lfFaceName, LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
 }
 
@@ -131,7 +132,7 @@ HWND WinControls::Make(std::size_t index)
     const DWORD style = made.style | WS_CHILD | WS_CLIPSIBLINGS | (row.visible ? WS_VISIBLE : 0);
     const HWND parent = row.parent.empty() ? window_ : Control(row.parent);
     const bool holdsText = row.kind == ControlKind::Edit || row.kind == ControlKind::PortBox;
-    const std::wstring text = holdsText ? std::wstring() : WideFromUtf8(row.text);
+    const std::wstring text = holdsText ? std::wstring() : kv73::Utf16FromUtf8(row.text);
     const RECT r = Scaled(row.rect, dpi_);
     const HWND control = CreateWindowExW(
         made.exStyle, made.name, text.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,

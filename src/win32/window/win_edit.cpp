@@ -2,7 +2,8 @@
 
 #include "edit_rules.h"
 #include "skin_colours.h"
-#include "win_text.h"
+#include "control_text.h"
+#include "windows1252.h"
 #include "window_model.h"
 
 #include <commctrl.h>

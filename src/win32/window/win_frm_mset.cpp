@@ -7,7 +7,8 @@
 #include "win_edit.h"
 #include "win_port_box.h"
 #include "win_skin.h"
-#include "win_text.h"
+#include "control_text.h"
+#include "windows1252.h"
 #include "window_layout.h"
 
 #include <commctrl.h>
@@ -113,7 +114,7 @@ Tfrm_mset::~Tfrm_mset()
 void Tfrm_mset::Create()
 {
     RegisterWindowClass(WindowProc);
-    CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, WideFromUtf8(MainWindow.caption).c_str(),
+    CreateWindowExW(WS_EX_CONTROLPARENT, WindowClass, kv73::Utf16FromUtf8(MainWindow.caption).c_str(),
                     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
                     CW_USEDEFAULT, MainWindow.clientWidth, MainWindow.clientHeight, nullptr, nullptr,
                     GetModuleHandleW(nullptr), this);

@@ -2,7 +2,8 @@
 
 #include "win_dpi.h"
 #include "win_skin.h"
-#include "win_text.h"
+#include "control_text.h"
+#include "windows1252.h"
 #include "window_layout.h"
 
 #include <commctrl.h>

@@ -1,7 +1,8 @@
 #include "win_skin.h"
 
 #include "skin_colours.h"
-#include "win_text.h"
+#include "control_text.h"
+#include "windows1252.h"
 
 #include <algorithm>
 #include <string>

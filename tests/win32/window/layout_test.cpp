@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "memory_map.h"
+#include "control_text.h"
 #include "windows1252.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "win_controls.h"
 #include "win_frm_mset.h"
-#include "win_text.h"
+#include "control_text.h"
 #include "window_layout.h"
 
 #include <gtest/gtest.h>

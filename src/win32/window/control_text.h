@@ -1,9 +1,9 @@
-// Texts at the edge of the wide-character calls. The model holds its texts
-// as UTF-16, which is what Windows takes, unit for unit; the layout table's
-// texts and the profiles' paths are UTF-8.
+// The window's texts at the edge of the wide-character calls. The model
+// holds its texts as UTF-16, which is what Windows takes, unit for unit; the
+// layout table's texts and the profiles' paths are UTF-8 (win_text.h).
 #pragma once
 
-#include "windows1252.h"
+#include "win_text.h"
 
 #include <windows.h>
 
@@ -13,11 +13,6 @@
 inline std::wstring Wide(std::u16string_view text)
 {
     return {text.begin(), text.end()};
-}
-
-inline std::wstring WideFromUtf8(std::string_view utf8)
-{
-    return Wide(kv73::Utf8ToUtf16(utf8));
 }
 
 inline std::u16string Utf16Of(std::wstring_view text)
