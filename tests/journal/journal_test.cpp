@@ -170,10 +170,10 @@ TEST_F(JournalTest, ATornLastLineIsSkippedAndReportedAndTheNextRecordStartsAFres
     EXPECT_EQ(listing.skipped[0].line, 3u);
     EXPECT_EQ(listing.skipped[0].failure.code, FailureCode::Damaged);
     EXPECT_EQ(listing.skipped[0].failure.subject, "Line 3 of " + journal.IndexFile());
-    EXPECT_EQ(
-        FailureText(listing.skipped[0].failure),
-        "Line 3 of " + journal.IndexFile()
-            + " is damaged (it has no line end: its writing was cut short); it is left out and the rest is kept.");
+    EXPECT_EQ(FailureText(listing.skipped[0].failure, FailureLayout::WordsAfter),
+              "Line 3 of " + journal.IndexFile()
+                  + " is damaged (it has no line end: its writing was cut short); it is left out and the rest is "
+                    "kept.");
 
     const JournalRecord third = SampleRecord(JournalDirection::Verify, JournalResult::Success, 28, Moment() + hours(3));
     ASSERT_EQ(journal.Record(third).failure, std::nullopt);
