@@ -155,20 +155,6 @@ QWidget* Tfrm_mset::Control(std::string_view name) const
 
 // ---- What the model shows ---------------------------------------------------
 
-void Tfrm_mset::Show(Shown parts)
-{
-    if (Holds(parts, Shown::Lamps))
-        ShowLamps();
-    if (Holds(parts, Shown::Panel))
-        ShowPanel();
-    if (Holds(parts, Shown::Progress))
-        ShowProgress();
-    if (Holds(parts, Shown::PortList))
-        ShowPorts();
-    if (Holds(parts, Shown::PortTip))
-        ShowPortTip();
-}
-
 void Tfrm_mset::ShowText(std::string_view control)
 {
     const QString text = Qt16(model_.FieldText(control));

@@ -35,7 +35,6 @@ public:
     void SetPortLister(PortLister lister) { lister_ = std::move(lister); }
 
     // WindowView.
-    void Show(kv73::Shown parts) override;
     void ShowText(std::string_view control) override;
     void ShowInformation(const std::u16string& text) override;
     bool AskDiscard() override;
@@ -49,11 +48,11 @@ private:
     void FormCreate();
     void SetUpWindow();
     void ConnectControls();
-    void ShowLamps();
-    void ShowPanel();
-    void ShowProgress();
-    void ShowPorts();
-    void ShowPortTip();
+    void ShowLamps() override;
+    void ShowPanel() override;
+    void ShowProgress() override;
+    void ShowPorts() override;
+    void ShowPortTip() override;
 
     QFileDialog& ProfileDialogFor(kv73::ProfileDialog dialog);
     LampShape& LampFor(kv73::Lamp lamp) const;

@@ -38,10 +38,23 @@ class WindowView {
 public:
     virtual ~WindowView() = default;
 
-    // These parts changed; the view shows them as the model now has them.
-    // Called once per event that changed any (a received reply, a tick, a
-    // click), after the event's work, so a view repaints each part once.
-    virtual void Show(Shown parts) = 0;
+    // These parts changed; the view shows each of them as the model now has
+    // it, through the part's own function below. Called once per event that
+    // changed any (a received reply, a tick, a click), after the event's
+    // work, so a view repaints each part once.
+    virtual void Show(Shown parts)
+    {
+        if (Holds(parts, Shown::Lamps))
+            ShowLamps();
+        if (Holds(parts, Shown::Panel))
+            ShowPanel();
+        if (Holds(parts, Shown::Progress))
+            ShowProgress();
+        if (Holds(parts, Shown::PortList))
+            ShowPorts();
+        if (Holds(parts, Shown::PortTip))
+            ShowPortTip();
+    }
     // The model set a field's text (a load, an upload, a range clamp): the
     // view puts WindowModel::FieldText into the control at once, without
     // telling the model of it as an edit.
@@ -58,6 +71,13 @@ public:
     // time): the chosen file's full path in UTF-8, or nothing when the user
     // cancelled.
     virtual std::optional<std::string> ChooseProfile(ProfileDialog dialog, const std::string& startFile) = 0;
+
+protected:
+    virtual void ShowLamps() = 0;
+    virtual void ShowPanel() = 0;
+    virtual void ShowProgress() = 0;
+    virtual void ShowPorts() = 0;
+    virtual void ShowPortTip() = 0;
 };
 
 } // namespace kv73

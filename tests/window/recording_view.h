@@ -34,6 +34,12 @@ public:
         return chosenFile;
     }
 
+    void ShowLamps() override {}
+    void ShowPanel() override {}
+    void ShowProgress() override {}
+    void ShowPorts() override {}
+    void ShowPortTip() override {}
+
     struct Dialog {
         kv73::ProfileDialog dialog;
         std::string startFile;

@@ -263,20 +263,6 @@ void Tfrm_mset::OnDpiChanged(UINT dpi, const RECT& suggested)
 
 // ---- What the model shows ---------------------------------------------------
 
-void Tfrm_mset::Show(Shown parts)
-{
-    if (Holds(parts, Shown::Lamps))
-        ShowLamps();
-    if (Holds(parts, Shown::Panel))
-        ShowPanel();
-    if (Holds(parts, Shown::Progress))
-        ShowProgress();
-    if (Holds(parts, Shown::PortList))
-        ShowPorts();
-    if (Holds(parts, Shown::PortTip))
-        ShowPortTip();
-}
-
 // Setting an edit's text sends a change notice even when the text stays as
 // it was, and puts the caret at its start.
 void Tfrm_mset::ShowText(std::string_view control)

@@ -51,7 +51,6 @@ public:
     int Run();
 
     // WindowView.
-    void Show(kv73::Shown parts) override;
     void ShowText(std::string_view control) override;
     void ShowInformation(const std::u16string& text) override;
     bool AskDiscard() override;
@@ -68,11 +67,11 @@ private:
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void DrawItem(const DRAWITEMSTRUCT& item) const;
 
-    void ShowLamps();
-    void ShowPanel();
-    void ShowProgress();
-    void ShowPorts();
-    void ShowPortTip();
+    void ShowLamps() override;
+    void ShowPanel() override;
+    void ShowProgress() override;
+    void ShowPorts() override;
+    void ShowPortTip() override;
 
     WinHostBase host_;
     kv73::WindowModel model_;
