@@ -27,31 +27,6 @@ Failure Refused(const std::string& subject)
     return ErrnoFailure(errno, subject);
 }
 
-// Closes the descriptor when the scope ends.
-class Descriptor {
-public:
-    Descriptor(FileCalls& calls, int fd)
-        : calls_(calls)
-        , fd_(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { Release(); }
-    int Get() const { return fd_; }
-    // The result of close(); only the first call closes.
-    int Release()
-    {
-        const int result = fd_ >= 0 ? calls_.Close(fd_) : 0;
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    FileCalls& calls_;
-    int fd_;
-};
-
 Outcome WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file)
 {
     while (!bytes.empty()) {

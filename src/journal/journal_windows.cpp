@@ -30,32 +30,6 @@ bool Missing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// Closes the handle when the scope ends.
-class Handle {
-public:
-    Handle(FileCalls& calls, HANDLE handle)
-        : calls_(calls)
-        , handle_(handle)
-    {
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { Release(); }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    // True when the handle closed, or there was none; only the first call closes.
-    bool Release()
-    {
-        const bool closed = !Valid() || calls_.Close(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    FileCalls& calls_;
-    HANDLE handle_;
-};
-
 Outcome WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name)
 {
     while (!bytes.empty()) {

@@ -21,32 +21,6 @@ Failure IsAFolder(const std::string& file)
     return {FailureCode::NotAFile, "it is a folder", file};
 }
 
-// Closes the handle when the scope ends.
-class Handle {
-public:
-    Handle(FileCalls& calls, HANDLE handle)
-        : calls_(calls)
-        , handle_(handle)
-    {
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { Release(); }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    // True when the handle closed, or there was none; only the first call closes.
-    bool Release()
-    {
-        const bool closed = !Valid() || calls_.Close(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    FileCalls& calls_;
-    HANDLE handle_;
-};
-
 // The failure of the last call on `file`, from GetLastError.
 Failure LastFailure(const std::string& file)
 {

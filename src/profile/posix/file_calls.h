@@ -51,4 +51,29 @@ public:
     virtual int CloseDir(DIR* folder);
 };
 
+// Closes the descriptor when the scope ends.
+class Descriptor {
+public:
+    Descriptor(FileCalls& calls, int fd)
+        : calls_(calls)
+        , fd_(fd)
+    {
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Release(); }
+    int Get() const { return fd_; }
+    // The result of close(); only the first call closes.
+    int Release()
+    {
+        const int result = fd_ >= 0 ? calls_.Close(fd_) : 0;
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    FileCalls& calls_;
+    int fd_;
+};
+
 } // namespace kv73
