@@ -9,6 +9,7 @@
 // order once the current one is done.
 #pragma once
 
+#include "download_refusal.h"
 #include "form_fields.h"
 #include "frame.h"
 #include "frame_receiver.h"
@@ -36,15 +37,6 @@ inline constexpr const char* MessageOverTime = "Command Over Time";
 inline constexpr int BlocksPerPage = PageSize / BlockSize;
 inline constexpr int DownloadRequests = PageCount * (1 + BlocksPerPage); // 35
 inline constexpr int UploadRequests = TransferEnd / BlockSize;           // 28
-
-// Why a download must not start: a text the unit cannot store as it stands
-// (see RefusedTexts). `line` names the first such field by its label and says
-// how many more there are; `detail` lists them all, one a line.
-struct Refusal {
-    std::string line;
-    std::string detail;
-};
-std::optional<Refusal> DownloadRefusal(const FormFields& form);
 
 class TransferEngine {
 public:

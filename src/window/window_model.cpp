@@ -66,19 +66,6 @@ WindowModel::WindowModel(TransferHost& host, WindowView& view)
     savedTexts_ = SettingTexts();
 }
 
-void WindowModel::UseJournal(Journal& journal, std::string program, std::string version,
-                             const std::vector<Failure>& notices)
-{
-    journal_ = &journal;
-    program_ = std::move(program);
-    version_ = std::move(version);
-    std::u16string tip;
-    for (const Failure& notice : notices)
-        tip += (tip.empty() ? u"" : u"\n") + Utf8ToUtf16("Journal: " + FailureText(notice));
-    SetPanel(panelText_, std::move(tip));
-    Flush();
-}
-
 // ---- What the user did ------------------------------------------------------
 
 void WindowModel::Click(std::string_view button)
@@ -322,8 +309,7 @@ void WindowModel::Report(const TransferReport& report)
         if (report.download)
             recordTip_ = Record(JournalDirection::Download, JournalResult::Success, report, transferSettings_);
         else
-            recordTip_ = Record(JournalDirection::Upload, JournalResult::Success, report,
-                                ProfileBytes(*this).value);
+            recordTip_ = Record(JournalDirection::Upload, JournalResult::Success, report, ProfileBytes(*this).value);
         break;
     case Kind::GaveUp: {
         SetProgress({});
@@ -352,51 +338,6 @@ void WindowModel::Report(const TransferReport& report)
 void WindowModel::Settled()
 {
     Flush();
-}
-
-void WindowModel::TransferStarted(bool download)
-{
-    // A start ends a download that was running: as Stop would have.
-    if (running_ && running_->done > 0)
-        Record(JournalDirection::Download, JournalResult::Stopped, *running_, transferSettings_);
-    SetProgress({});
-    recorded_ = false;
-    recordTip_.clear();
-    transferPort_ = PortName();
-    transferProfile_ = SettingTexts() == profileTexts_ ? profileFile_ : std::string();
-    transferSettings_.clear();
-    if (!download)
-        return;
-    downloadTexts_ = SettingTexts();
-    transferSettings_ = ProfileBytes(*this).value;
-}
-
-// Once per transfer: a download that is stopped and then given up on is
-// recorded when it is stopped. Says where the record went, or why it did
-// not; empty without a journal.
-std::u16string WindowModel::Record(JournalDirection direction, JournalResult result, const TransferReport& report,
-                                   const std::string& settings)
-{
-    running_.reset();
-    if (!journal_ || recorded_)
-        return {};
-    recorded_ = true;
-    JournalRecord record;
-    StampTime(record, JournalNow());
-    record.direction = direction;
-    record.result = result;
-    record.port = transferPort_;
-    record.device = PortDevice(transferPort_);
-    record.acknowledged = report.done;
-    record.total = report.total;
-    record.profileName = direction == JournalDirection::Download ? transferProfile_ : std::string();
-    record.program = program_;
-    record.version = version_;
-    record.settings = settings;
-    const Recorded recorded = journal_->Record(record);
-    if (recorded.failure)
-        return Utf8ToUtf16(NotRecordedText(*recorded.failure));
-    return Utf8ToUtf16(RecordedText(recorded.file));
 }
 
 void WindowModel::SetPanel(std::u16string text, std::u16string tip)
