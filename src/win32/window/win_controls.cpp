@@ -1,9 +1,9 @@
 #include "win_controls.h"
 
+#include "control_text.h"
 #include "form_fields.h"
 #include "win_dpi.h"
 #include "win_port_box.h"
-#include "control_text.h"
 #include "windows1252.h"
 
 #include <commctrl.h>

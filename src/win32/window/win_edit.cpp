@@ -1,10 +1,10 @@
 #include "win_edit.h"
 
+#include "control_text.h"
 #include "edit_rules.h"
 #include "skin_colours.h"
-#include "control_text.h"
-#include "windows1252.h"
 #include "window_model.h"
+#include "windows1252.h"
 
 #include <commctrl.h>
 #include <imm.h>

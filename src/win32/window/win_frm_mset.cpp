@@ -1,5 +1,6 @@
 #include "win_frm_mset.h"
 
+#include "control_text.h"
 #include "profile.h"
 #include "win_boxes.h"
 #include "win_controls.h"
@@ -7,9 +8,8 @@
 #include "win_edit.h"
 #include "win_port_box.h"
 #include "win_skin.h"
-#include "control_text.h"
-#include "windows1252.h"
 #include "window_layout.h"
+#include "windows1252.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -1,10 +1,10 @@
 #include "win_port_box.h"
 
+#include "control_text.h"
 #include "win_dpi.h"
 #include "win_skin.h"
-#include "control_text.h"
-#include "windows1252.h"
 #include "window_layout.h"
+#include "windows1252.h"
 
 #include <commctrl.h>
 

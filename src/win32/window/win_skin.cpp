@@ -1,7 +1,7 @@
 #include "win_skin.h"
 
-#include "skin_colours.h"
 #include "control_text.h"
+#include "skin_colours.h"
 #include "windows1252.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // and how it draws, at 96 dpi and at 144.
 #include "window_fixture.h"
 
-#include "memory_map.h"
 #include "control_text.h"
+#include "memory_map.h"
 #include "windows1252.h"
 
 #include <algorithm>

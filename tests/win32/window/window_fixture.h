@@ -3,9 +3,9 @@
 // controls, by message: typing, pasting, clicking.
 #pragma once
 
+#include "control_text.h"
 #include "win_controls.h"
 #include "win_frm_mset.h"
-#include "control_text.h"
 #include "window_layout.h"
 
 #include <gtest/gtest.h>
