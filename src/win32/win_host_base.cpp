@@ -108,6 +108,7 @@ void WinHostBase::OnTimer(Timer timer)
     if (!TimerRunning(timer) || !engine_)
         return;
     engine_->TimerTick(timer);
+    TimerTicked(timer);
 }
 
 LRESULT CALLBACK WinHostBase::HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

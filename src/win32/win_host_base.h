@@ -56,6 +56,9 @@ protected:
     // is told. While the beacon calls, that ends the call at once; a running
     // transfer ends through the resend give-up, which then names the cause.
     virtual void OnPortLost(DWORD error);
+    // A timer's tick, after the engine has had it (the port is closed after
+    // Timer::CloseAfterSuccess's).
+    virtual void TimerTicked(kv73::Timer) {}
 
 private:
     static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

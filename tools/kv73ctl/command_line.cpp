@@ -1,12 +1,13 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "option_parser.h"
 #include "program_version.h"
-
-#include <QCommandLineParser>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <climits>
 
 namespace {
 
@@ -22,7 +23,7 @@ enum Option : unsigned {
 
 struct OptionSpec {
     Option option;
-    QStringList names;
+    std::vector<std::string> names;
     const char* value; // nullptr: a flag
     const char* help;
 };
@@ -84,10 +85,10 @@ const std::array<CommandSpec, 6> Commands = {{
 constexpr const char* HelpSynopsis = "help COMMAND";
 constexpr const char* HelpSummary = "Prints the help of COMMAND, as 'kv73ctl COMMAND --help' does.";
 
-const CommandSpec* FindCommand(const QString& name)
+const CommandSpec* FindCommand(const std::string& name)
 {
     const auto it = std::find_if(Commands.begin(), Commands.end(),
-                                 [&](const CommandSpec& c) { return name == QLatin1String(c.name); });
+                                 [&](const CommandSpec& c) { return name == c.name; });
     return it == Commands.end() ? nullptr : &*it;
 }
 
@@ -119,8 +120,8 @@ std::string OptionLine(std::string names, std::string_view help)
 std::string OptionHelp(const OptionSpec& option)
 {
     std::string names;
-    for (const QString& n : option.names)
-        names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n.toStdString();
+    for (const std::string& n : option.names)
+        names += (names.empty() ? "" : ", ") + std::string(n.size() == 1 ? "-" : "--") + n;
     if (option.value)
         names += std::string(" ") + option.value;
     return OptionLine(names, option.help);
@@ -193,27 +194,29 @@ std::string HelpOfHelp()
     return std::string("Usage: kv73ctl ") + HelpSynopsis + "\n" + HelpSummary + "\n";
 }
 
-std::optional<int> PositiveNumber(const QString& text)
+// A whole number above 0, as Qt's QString::toInt reads it: in decimal, a
+// sign allowed, spaces around it ignored.
+std::optional<int> PositiveNumber(const std::string& text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
-}
-
-std::vector<std::string> Strings(const QStringList& list)
-{
-    std::vector<std::string> strings;
-    for (const QString& s : list)
-        strings.push_back(s.toLocal8Bit().toStdString());
-    return strings;
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::find_if_not(text.begin(), text.end(), space);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), space).base();
+    std::string number(first, std::max(first, last));
+    if (!number.empty() && number[0] == '+')
+        number.erase(0, 1);
+    if (number.empty() || number.size() > 10
+        || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long long value = std::stoll(number);
+    return value > 0 && value <= INT_MAX ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
 }
 
 // The options the command takes; the others are rejected by name.
-std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parser, CommandLine& line)
+std::string CheckedLine(const CommandSpec& spec, const OptionParser& parser, CommandLine& line)
 {
     for (const OptionSpec& o : Options) {
-        if (!(spec.options & o.option) && parser.isSet(o.names.last()))
-            return "the " + std::string(spec.name) + " command takes no --" + o.names.last().toStdString();
+        if (!(spec.options & o.option) && parser.IsSet(o.names.back()))
+            return "the " + std::string(spec.name) + " command takes no --" + o.names.back();
     }
     if (static_cast<int>(line.files.size()) != spec.files)
         return std::string(spec.name) + " takes " + std::to_string(spec.files) + " file argument(s), not "
@@ -231,97 +234,95 @@ std::string CheckedLine(const CommandSpec& spec, const QCommandLineParser& parse
     const int toStdout = (line.output == StandardStream) + (line.image == StandardStream);
     if (toStdout > 0 && (toStdout > 1 || line.json || line.ports.size() > 1))
         return "standard output (-) takes one file of one unit, and no --json";
-    if (parser.isSet(QStringLiteral("wait")) && !line.waitSeconds)
+    if (parser.IsSet("wait") && !line.waitSeconds)
         return "--wait takes a whole number of seconds above 0";
-    if (parser.isSet(QStringLiteral("max-time")) && !line.maxSeconds)
+    if (parser.IsSet("max-time") && !line.maxSeconds)
         return "--max-time takes a whole number of seconds above 0";
     return {};
 }
 
 // The help that `help` prints: of help itself, of a command, or the
 // command's name is wrong.
-void HelpCommand(const QStringList& arguments, ParsedCommandLine& parsed)
+void HelpCommand(const std::vector<std::string>& arguments, ParsedCommandLine& parsed)
 {
-    const QStringList rest = arguments.mid(2);
-    if (rest.isEmpty()) {
+    const std::vector<std::string> rest(arguments.begin() + std::min<std::ptrdiff_t>(2, std::ssize(arguments)),
+                                        arguments.end());
+    if (rest.empty()) {
         parsed.help = GeneralHelp();
     } else if (rest.size() > 1) {
         parsed.error = "help takes one command";
-    } else if (rest[0] == QLatin1String("help") || rest[0] == QLatin1String("--help")
-               || rest[0] == QLatin1String("-h")) {
+    } else if (rest[0] == "help" || rest[0] == "--help" || rest[0] == "-h") {
         parsed.help = HelpOfHelp();
     } else if (const CommandSpec* spec = FindCommand(rest[0])) {
         parsed.help = CommandHelp(*spec);
     } else {
-        parsed.error = "unknown command '" + rest[0].toStdString() + "'";
+        parsed.error = "unknown command '" + rest[0] + "'";
     }
 }
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const QStringList& arguments)
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     ParsedCommandLine parsed;
-    const QString name = arguments.value(1);
-    parsed.command = name.startsWith(u'-') ? std::string() : name.toStdString();
-    parsed.json = arguments.mid(1).contains(QStringLiteral("--json"));
-    if (name == QLatin1String("--version")) {
+    const std::string name = arguments.size() > 1 ? arguments[1] : std::string();
+    parsed.command = name.starts_with('-') ? std::string() : name;
+    parsed.json = arguments.size() > 1
+                  && std::find(arguments.begin() + 1, arguments.end(), "--json") != arguments.end();
+    if (name == "--version") {
         parsed.help = VersionText("kv73ctl");
         return parsed;
     }
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+    if (name == "--help" || name == "-h") {
         parsed.help = GeneralHelp();
         return parsed;
     }
-    if (name.isEmpty()) {
+    if (name.empty()) {
         parsed.error = "no command given";
         return parsed;
     }
-    if (name.startsWith(u'-')) {
-        parsed.error = "the command comes first: kv73ctl COMMAND [OPTION]... (" + name.toStdString() + ")";
+    if (name.starts_with('-')) {
+        parsed.error = "the command comes first: kv73ctl COMMAND [OPTION]... (" + name + ")";
         return parsed;
     }
-    if (name == QLatin1String("help")) {
+    if (name == "help") {
         HelpCommand(arguments, parsed);
         return parsed;
     }
     const CommandSpec* spec = FindCommand(name);
     if (!spec) {
-        parsed.error = "unknown command '" + name.toStdString() + "'";
+        parsed.error = "unknown command '" + name + "'";
         return parsed;
     }
 
-    QCommandLineParser parser;
+    OptionParser parser;
     for (const OptionSpec& o : Options)
-        parser.addOption(o.value ? QCommandLineOption(o.names, QString(), QLatin1String(o.value))
-                                 : QCommandLineOption(o.names));
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    parser.addOption(QCommandLineOption(QStringLiteral("version")));
-    QStringList rest = arguments.mid(2);
-    rest.prepend(arguments.value(0));
-    if (!parser.parse(rest)) {
-        parsed.error = parser.errorText().toStdString();
+        parser.AddOption(o.names, o.value != nullptr);
+    parser.AddOption({"h", "help"}, false);
+    parser.AddOption({"version"}, false);
+    if (!parser.Parse({arguments.begin() + 2, arguments.end()})) {
+        parsed.error = parser.ErrorText();
         return parsed;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.IsSet("help")) {
         parsed.help = CommandHelp(*spec);
         return parsed;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (parser.IsSet("version")) {
         parsed.help = VersionText("kv73ctl");
         return parsed;
     }
 
     CommandLine line;
     line.command = spec->name;
-    line.ports = Strings(parser.values(QStringLiteral("port")));
-    line.files = Strings(parser.positionalArguments());
-    line.output = parser.value(QStringLiteral("output")).toLocal8Bit().toStdString();
-    line.image = parser.value(QStringLiteral("image")).toLocal8Bit().toStdString();
-    line.verify = parser.isSet(QStringLiteral("verify"));
-    line.json = parser.isSet(QStringLiteral("json"));
-    line.waitSeconds = PositiveNumber(parser.value(QStringLiteral("wait")));
-    line.maxSeconds = PositiveNumber(parser.value(QStringLiteral("max-time")));
+    line.ports = parser.Values("port");
+    line.files = parser.Positional();
+    line.output = parser.Value("output");
+    line.image = parser.Value("image");
+    line.verify = parser.IsSet("verify");
+    line.json = parser.IsSet("json");
+    line.waitSeconds = PositiveNumber(parser.Value("wait"));
+    line.maxSeconds = PositiveNumber(parser.Value("max-time"));
     parsed.error = CheckedLine(*spec, parser, line);
     if (parsed.error.empty())
         parsed.line = std::move(line);

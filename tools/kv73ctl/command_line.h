@@ -1,8 +1,6 @@
 // The command line of kv73ctl: a command, its options and its files.
 #pragma once
 
-#include <QStringList>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +28,5 @@ struct ParsedCommandLine {
     bool json = false;   // --json was given, whether or not the rest was right
 };
 
-// `arguments` as QCoreApplication::arguments() gives them, program first.
-ParsedCommandLine ParseCommandLine(const QStringList& arguments);
+// `arguments` in UTF-8, program first.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);

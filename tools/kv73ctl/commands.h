@@ -6,15 +6,14 @@
 #include "command_line.h"
 #include "exit_status.h"
 #include "failure.h"
-
-#include <QJsonObject>
+#include "json_value.h"
 
 #include <optional>
 #include <string>
 
 struct Outcome {
     ExitStatus status = ExitStatus::Success;
-    QJsonObject json; // the command's own members: units, settings, differences or findings
+    JsonObject json; // the command's own members: units, settings, differences or findings
     // Why the run failed before any unit was reached.
     std::optional<kv73::Failure> failure{};
     bool writing = false; // the failure concerns a file the run would write

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 
 namespace {
 
@@ -32,14 +31,15 @@ const char* ExitStatusName(ExitStatus status)
     return std::find_if(Rows.begin(), Rows.end(), [&](const ExitStatusRow& r) { return r.status == status; })->name;
 }
 
-ExitStatus StoppedBy(int signal)
+ExitStatus StoppedBy(StopCause cause)
 {
-    switch (signal) {
-    case SIGHUP:
+    switch (cause) {
+    case StopCause::HangUp:
         return ExitStatus::HungUp;
-    case SIGTERM:
+    case StopCause::Terminate:
         return ExitStatus::Terminated;
-    default:
-        return ExitStatus::Interrupted;
+    case StopCause::Interrupt:
+        break;
     }
+    return ExitStatus::Interrupted;
 }

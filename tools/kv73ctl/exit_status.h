@@ -23,5 +23,8 @@ struct ExitStatusRow {
 
 std::span<const ExitStatusRow> ExitStatuses();
 const char* ExitStatusName(ExitStatus status);
-// The status of a run that the signal (SIGINT, SIGTERM or SIGHUP) stopped.
-ExitStatus StoppedBy(int signal);
+// What stopped a run from outside: Ctrl+C (SIGINT; on Windows Ctrl+Break
+// too), the closed terminal (SIGHUP; the console window closed) or SIGTERM
+// (the session ending).
+enum class StopCause { Interrupt, HangUp, Terminate };
+ExitStatus StoppedBy(StopCause cause);

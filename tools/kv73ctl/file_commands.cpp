@@ -3,8 +3,6 @@
 #include "output.h"
 #include "settings_view.h"
 
-#include <QJsonArray>
-
 using namespace kv73;
 
 namespace {
@@ -14,23 +12,19 @@ const char* KindName(const Source& source)
     return source.kind == Source::Kind::Image ? "image" : "profile";
 }
 
-QString FileName(const std::string& file)
-{
-    return QString::fromLocal8Bit(file);
-}
-
 Outcome Show(const CommandLine& line, const Source& source)
 {
     const std::vector<Setting> settings = SettingsOf(source);
     if (line.json) {
-        QJsonArray list;
+        JsonArray list;
         for (const Setting& s : settings)
-            list.append(QJsonObject{{"control", Text(s.control)}, {"label", Text(s.label)}, {"value", Text(s.shown)}});
+            list.push_back(
+                JsonObject{{"control", Text(s.control)}, {"label", Text(s.label)}, {"value", Text(s.shown)}});
         return {ExitStatus::Success,
-                {{"file", FileName(line.files[0])}, {"kind", KindName(source)}, {"settings", list}},
+                {{"file", line.files[0]}, {"kind", KindName(source)}, {"settings", list}},
                 std::nullopt};
     }
-    std::vector<std::vector<QString>> rows = {{"SETTING", "VALUE"}};
+    std::vector<std::vector<std::string>> rows = {{"SETTING", "VALUE"}};
     for (const Setting& s : settings)
         rows.push_back({Text(s.label), Text(s.shown)});
     PrintOut(Table(rows));
@@ -43,14 +37,13 @@ Outcome Diff(const CommandLine& line, const Source& a, const Source& b)
     Outcome outcome;
     outcome.status = differences.empty() ? ExitStatus::Success : ExitStatus::Differences;
     if (line.json) {
-        QJsonArray list;
+        JsonArray list;
         for (const Difference& d : differences)
-            list.append(QJsonObject{
-                {"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
-        outcome.json = {{"a", FileName(line.files[0])}, {"b", FileName(line.files[1])}, {"differences", list}};
+            list.push_back(
+                JsonObject{{"control", Text(d.control)}, {"label", Text(d.label)}, {"a", Text(d.a)}, {"b", Text(d.b)}});
+        outcome.json = {{"a", line.files[0]}, {"b", line.files[1]}, {"differences", list}};
     } else if (!differences.empty()) {
-        std::vector<std::vector<QString>> rows = {
-            {"SETTING", QString::fromLocal8Bit(line.files[0]), QString::fromLocal8Bit(line.files[1])}};
+        std::vector<std::vector<std::string>> rows = {{"SETTING", line.files[0], line.files[1]}};
         for (const Difference& d : differences)
             rows.push_back({Text(d.label), Text(d.a), Text(d.b)});
         PrintOut(Table(rows));
@@ -71,9 +64,9 @@ const char* FindingName(Finding::Kind kind)
     return "missing";
 }
 
-QJsonValue Optional(const std::optional<int>& value)
+JsonValue Optional(const std::optional<int>& value)
 {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    return value ? JsonValue(*value) : JsonValue();
 }
 
 Outcome Check(const CommandLine& line, const Source& source)
@@ -84,19 +77,19 @@ Outcome Check(const CommandLine& line, const Source& source)
     Outcome outcome;
     outcome.status = refused ? ExitStatus::Refused : ExitStatus::Success;
     if (line.json) {
-        QJsonArray list;
+        JsonArray list;
         for (const Finding& f : findings)
-            list.append(QJsonObject{{"kind", FindingName(f.kind)},
-                                    {"control", Text(f.control)},
-                                    {"label", Text(f.label)},
-                                    {"limit", Optional(f.limit)},
-                                    {"length", Optional(f.length)},
-                                    {"text", Text(f.text)}});
-        outcome.json = {{"file", FileName(line.files[0])}, {"refused", refused}, {"findings", list}};
+            list.push_back(JsonObject{{"kind", FindingName(f.kind)},
+                                      {"control", Text(f.control)},
+                                      {"label", Text(f.label)},
+                                      {"limit", Optional(f.limit)},
+                                      {"length", Optional(f.length)},
+                                      {"text", Text(f.text)}});
+        outcome.json = {{"file", line.files[0]}, {"refused", refused}, {"findings", list}};
     } else {
         std::string text;
         for (const Finding& f : findings)
-            text += std::string(FindingName(f.kind)) + ": " + Visible(Text(f.text)).toStdString() + "\n";
+            text += std::string(FindingName(f.kind)) + ": " + Visible(Text(f.text)) + "\n";
         PrintOut(text.empty() ? "A download writes this profile as it stands.\n" : text);
     }
     return outcome;

@@ -3,8 +3,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "output.h"
-
-#include <QCoreApplication>
+#include "platform.h"
 
 using namespace kv73;
 
@@ -16,17 +15,16 @@ int Finish(const std::string& command, bool json, const Outcome& outcome)
 {
     const std::optional<Failure>& failure = outcome.failure;
     if (json) {
-        QJsonObject object = outcome.json;
-        object[QStringLiteral("command")] = QString::fromStdString(command);
-        object[QStringLiteral("exitStatus")] = static_cast<int>(outcome.status);
+        JsonObject object = outcome.json;
+        object["command"] = command;
+        object["exitStatus"] = static_cast<int>(outcome.status);
         if (failure) {
-            QJsonObject error{{"kind", ErrorKindName(outcome)},
-                              {"message", QString::fromStdString(ErrorMessage(outcome))}};
+            JsonObject error{{"kind", ErrorKindName(outcome)}, {"message", ErrorMessage(outcome)}};
             if (!failure->subject.empty())
-                error[QStringLiteral("file")] = QString::fromStdString(failure->subject);
+                error["file"] = failure->subject;
             if (!outcome.detail.empty())
-                error[QStringLiteral("detail")] = QString::fromStdString(outcome.detail);
-            object[QStringLiteral("error")] = error;
+                error["detail"] = outcome.detail;
+            object["error"] = error;
         }
         PrintJson(object);
     } else if (failure) {
@@ -95,8 +93,8 @@ std::string ErrorMessage(const Outcome& outcome)
 int main(int argc, char* argv[])
 {
     KeepStandardStreams();
-    QCoreApplication app(argc, argv);
-    const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    const Platform platform(argc, argv);
+    const ParsedCommandLine parsed = ParseCommandLine(platform.Arguments());
     if (!parsed.line) {
         if (!parsed.error.empty())
             return Checked(Finish(parsed.command, parsed.json, Failed({FailureCode::Usage, parsed.error, {}})));

@@ -1,84 +1,115 @@
 #include "output.h"
 
-#include "cp1252.h"
-
-#include <QJsonDocument>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform.h"
+#include "windows1252.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 constexpr const char* StandardOutput = "standard output";
+constexpr char Hex[] = "0123456789ABCDEF";
 
 std::optional<kv73::Failure> outputFailure;
 
-bool IsControl(char16_t c)
+bool IsControl(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Writes all of bytes to the descriptor; errno on failure.
-bool WriteAll(int fd, std::string_view bytes)
+// The code point that starts at `at` and its length in bytes; a byte that
+// starts no UTF-8 sequence is U+FFFD, as Qt reads it.
+std::pair<char32_t, std::size_t> CodePoint(std::string_view text, std::size_t at)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return {lead, 1};
+    const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 1;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return {0xFFFD, 1};
+        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
     }
-    return true;
+    return {length == 1 ? 0xFFFD : c, length};
+}
+
+std::size_t Units(char32_t c)
+{
+    return c >= 0x10000 ? 2 : 1;
 }
 
 } // namespace
 
-QString Text(std::string_view cp1252)
+std::string Text(std::string_view cp1252)
 {
-    return FromCp1252(cp1252);
+    return kv73::Cp1252ToUtf8(cp1252);
 }
 
-QString Visible(const QString& text)
+std::string Visible(std::string_view utf8)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsControl(c.unicode()); }))
-        return text;
-    QString shown;
-    for (const QChar c : text) {
-        if (IsControl(c.unicode()))
-            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+    std::string shown;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto [c, length] = CodePoint(utf8, at);
+        if (IsControl(c))
+            shown += {'\\', 'x', Hex[c >> 4], Hex[c & 0xF]};
         else
-            shown += c;
+            shown.append(utf8.substr(at, length));
+        at += length;
     }
     return shown;
 }
 
-std::string Table(const std::vector<std::vector<QString>>& rows)
+std::size_t Width(std::string_view utf8)
 {
-    std::vector<std::vector<QString>> shown;
-    std::vector<qsizetype> widths;
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto [c, length] = CodePoint(utf8, at);
+        width += Units(c);
+        at += length;
+    }
+    return width;
+}
+
+std::string Left(std::string_view utf8, std::size_t width)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < utf8.size();) {
+        const auto [c, length] = CodePoint(utf8, at);
+        if ((taken += Units(c)) > width)
+            break;
+        at += length;
+    }
+    return std::string(utf8.substr(0, at));
+}
+
+std::string Padded(std::string_view utf8, std::size_t width)
+{
+    const std::size_t has = Width(utf8);
+    return std::string(utf8) + std::string(has < width ? width - has : 0, ' ');
+}
+
+std::string Table(const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         shown.emplace_back();
         widths.resize(std::max(widths.size(), row.size()));
         for (std::size_t c = 0; c < row.size(); ++c) {
             shown.back().push_back(Visible(row[c]));
-            widths[c] = std::max(widths[c], shown.back().back().size());
+            widths[c] = std::max(widths[c], Width(shown.back().back()));
         }
     }
     std::string out;
     for (const auto& row : shown) {
-        QString line;
         for (std::size_t c = 0; c < row.size(); ++c)
-            line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
-        out += line.toStdString() + "\n";
+            out += c + 1 < row.size() ? Padded(row[c], widths[c] + 2) : row[c];
+        out += "\n";
     }
     return out;
 }
@@ -87,29 +118,13 @@ bool EscapeCodesAllowed()
 {
     const char* term = std::getenv("TERM");
     const char* noColor = std::getenv("NO_COLOR");
-    return ::isatty(STDERR_FILENO) != 0 && term && *term && std::string_view(term) != "dumb" && !(noColor && *noColor);
-}
-
-// A closed standard input gets /dev/null opened for writing and closed
-// standard output or error /dev/null opened for reading: each then refuses
-// its stream's use with EBADF, as the closed stream did.
-void KeepStandardStreams()
-{
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
-            continue;
-        const int standIn = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-        if (standIn >= 0 && standIn != fd) {
-            ::dup2(standIn, fd);
-            ::close(standIn);
-        }
-    }
+    return IsTerminal(Stream::Error) && term && *term && std::string_view(term) != "dumb" && !(noColor && *noColor);
 }
 
 std::optional<kv73::Failure> WriteOut(std::string_view bytes)
 {
-    if (!outputFailure && !WriteAll(STDOUT_FILENO, bytes))
-        outputFailure = kv73::ErrnoFailure(errno, StandardOutput);
+    if (!outputFailure)
+        outputFailure = WriteStream(Stream::Output, bytes, StandardOutput);
     return outputFailure;
 }
 
@@ -121,12 +136,12 @@ void PrintOut(const std::string& text)
 void PrintError(const std::string& text)
 {
     // Nothing is left to tell of a failure here.
-    [[maybe_unused]] const bool written = WriteAll(STDERR_FILENO, text);
+    [[maybe_unused]] const auto failure = WriteStream(Stream::Error, text, "standard error");
 }
 
-void PrintJson(const QJsonObject& object)
+void PrintJson(const JsonObject& object)
 {
-    PrintOut(QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString());
+    PrintOut(JsonValue(object).Indented());
 }
 
 std::optional<kv73::Failure> OutputFailure()

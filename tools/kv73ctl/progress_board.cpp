@@ -2,9 +2,7 @@
 
 #include "host_texts.h"
 #include "output.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform.h"
 
 #include <algorithm>
 
@@ -32,16 +30,6 @@ const char* Verb(const UnitState& s)
     return s.readingBack ? "reading back" : "reading";
 }
 
-// Columns of the terminal on standard error; a line longer than that would
-// wrap and spoil the redraw.
-std::size_t TerminalColumns()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return 80;
-    return size.ws_col;
-}
-
 } // namespace
 
 ProgressBoard::ProgressBoard(const std::vector<UnitJob*>& jobs, bool terminal)
@@ -51,18 +39,18 @@ ProgressBoard::ProgressBoard(const std::vector<UnitJob*>& jobs, bool terminal)
     , shownStep_(jobs.size(), -1)
 {
     for (const UnitJob* job : jobs_)
-        portWidth_ = std::max(portWidth_, ShownPort(*job).size());
+        portWidth_ = std::max(portWidth_, Width(ShownPort(*job)));
 }
 
-QString ProgressBoard::ShownPort(const UnitJob& job)
+std::string ProgressBoard::ShownPort(const UnitJob& job)
 {
-    return Visible(QString::fromStdString(job.Port()));
+    return Visible(job.Port());
 }
 
 std::string ProgressBoard::LineOf(const UnitJob& job) const
 {
     const UnitState& s = job.State();
-    const std::string port = ShownPort(job).leftJustified(portWidth_).toStdString();
+    const std::string port = Padded(ShownPort(job), portWidth_);
     switch (s.phase) {
     case UnitState::Phase::Opening:
         return port + "  opening the port";
@@ -75,7 +63,7 @@ std::string ProgressBoard::LineOf(const UnitJob& job) const
     case UnitState::Phase::Done:
         break;
     }
-    return port + "  " + Visible(QString::fromStdString(job.Result().message)).toStdString();
+    return port + "  " + Visible(job.Result().message);
 }
 
 void ProgressBoard::Update()
@@ -103,9 +91,9 @@ void ProgressBoard::Update()
 void ProgressBoard::Redraw()
 {
     std::string out = drawn_ ? "\x1b[" + std::to_string(jobs_.size()) + "A" : "";
-    const qsizetype columns = static_cast<qsizetype>(TerminalColumns()) - 1;
+    const std::size_t columns = TerminalColumns() - 1;
     for (const UnitJob* job : jobs_)
-        out += "\r\x1b[2K" + QString::fromStdString(LineOf(*job)).left(columns).toStdString() + "\n";
+        out += "\r\x1b[2K" + Left(LineOf(*job), columns) + "\n";
     drawn_ = true;
     PrintError(out);
 }

@@ -6,8 +6,6 @@
 
 #include "unit_job.h"
 
-#include <QString>
-
 #include <string>
 #include <vector>
 
@@ -19,13 +17,13 @@ public:
 
 private:
     // The port as shown, padded to the widest in LineOf.
-    static QString ShownPort(const UnitJob& job);
+    static std::string ShownPort(const UnitJob& job);
     std::string LineOf(const UnitJob& job) const;
     void Redraw();
 
     std::vector<UnitJob*> jobs_;
     bool terminal_;
-    qsizetype portWidth_ = 0;
+    std::size_t portWidth_ = 0;
     bool drawn_ = false;
     std::vector<std::string> printed_;
     std::vector<int> shownStep_; // off a terminal: the part of the transfer last told

@@ -1,20 +1,17 @@
 #include "commands.h"
 
 #include "ini_file.h"
-#include "interrupt_watch.h"
 #include "output.h"
+#include "platform.h"
 #include "progress_board.h"
 #include "settings_view.h"
 #include "transfer_engine.h"
 #include "unit_job.h"
 #include "windows1252.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QJsonArray>
-
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 
@@ -47,8 +44,13 @@ std::string FileFor(const std::string& file, const std::string& port, bool sever
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
             c = '_';
     }
-    const std::filesystem::path path(file);
-    return (path.parent_path() / (path.stem().string() + "-" + name + path.extension().string())).string();
+    // The names are UTF-8 on every system.
+    const std::filesystem::path path(std::u8string(file.begin(), file.end()));
+    const std::u8string named = (path.parent_path()
+                                 / (path.stem().u8string() + u8"-" + std::u8string(name.begin(), name.end())
+                                    + path.extension().u8string()))
+                                    .u8string();
+    return {named.begin(), named.end()};
 }
 
 // Every file the run would write, checked before any port opens, so that no
@@ -127,50 +129,50 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
     }
 }
 
-// Returns the signal that stopped the jobs, or 0.
-int RunJobs(std::vector<Unit>& units)
+// Returns what stopped the jobs from outside, if anything did.
+std::optional<StopCause> RunJobs(std::vector<Unit>& units)
 {
     std::vector<UnitJob*> jobs;
     for (Unit& unit : units)
         jobs.push_back(unit.job.get());
     ProgressBoard board(jobs, EscapeCodesAllowed());
     const auto allFinished = [&] { return std::ranges::all_of(jobs, &UnitJob::Finished); };
-    QEventLoop loop;
-    InterruptWatch interrupt;
-    int stoppedBy = 0;
-    QObject::connect(&interrupt, &InterruptWatch::Interrupted, &loop, [&](int signal) {
-        stoppedBy = signal;
+    std::optional<StopCause> stoppedBy;
+    EventLoop loop([&](StopCause cause) {
+        stoppedBy = cause;
         for (UnitJob* job : jobs)
             job->Interrupt();
     });
     for (UnitJob* job : jobs) {
-        QObject::connect(job, &UnitJob::Changed, &loop, [&] { board.Update(); });
-        QObject::connect(job, &UnitJob::Ended, &loop, [&] {
+        job->changed = [&] { board.Update(); };
+        job->ended = [&] {
             if (allFinished())
-                loop.quit();
-        });
+                loop.Quit();
+        };
     }
     for (UnitJob* job : jobs)
         job->Start();
     if (!allFinished())
-        loop.exec();
+        loop.Run();
+    for (UnitJob* job : jobs)
+        job->changed = job->ended = nullptr;
     return stoppedBy;
 }
 
-QJsonObject UnitJson(const Unit& unit)
+JsonObject UnitJson(const Unit& unit)
 {
-    QJsonArray differences;
+    JsonArray differences;
     for (const Difference& d : unit.differences)
-        differences.append(QJsonObject{
+        differences.push_back(JsonObject{
             {"control", Text(d.control)}, {"label", Text(d.label)}, {"profile", Text(d.a)}, {"unit", Text(d.b)}});
-    QJsonArray saved;
+    JsonArray saved;
     for (const std::string& file : unit.saved)
-        saved.append(QString::fromLocal8Bit(file));
-    return {{"port", QString::fromStdString(unit.job->Port())},
+        saved.push_back(file);
+    return {{"port", unit.job->Port()},
             {"result", ExitStatusName(unit.result.status)},
             {"exitStatus", static_cast<int>(unit.result.status)},
-            {"message", QString::fromStdString(unit.result.message)},
-            {"detail", QString::fromStdString(unit.result.detail)},
+            {"message", unit.result.message},
+            {"detail", unit.result.detail},
             {"seconds", unit.result.seconds},
             {"done", unit.job->State().done},
             {"total", unit.job->State().total},
@@ -178,23 +180,30 @@ QJsonObject UnitJson(const Unit& unit)
             {"saved", saved}};
 }
 
+// Seconds with one decimal, as printf's "%.1f" gives them.
+std::string Seconds(double seconds)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 1).ptr;
+    return {buffer, end};
+}
+
 std::string Summary(const std::vector<Unit>& units)
 {
-    std::vector<std::vector<QString>> rows = {{"PORT", "RESULT", "SECONDS", "MESSAGE"}};
+    std::vector<std::vector<std::string>> rows = {{"PORT", "RESULT", "SECONDS", "MESSAGE"}};
     for (const Unit& unit : units)
-        rows.push_back({QString::fromStdString(unit.job->Port()), ExitStatusName(unit.result.status),
-                        QString::number(unit.result.seconds, 'f', 1), QString::fromStdString(unit.result.message)});
+        rows.push_back(
+            {unit.job->Port(), ExitStatusName(unit.result.status), Seconds(unit.result.seconds), unit.result.message});
     std::string text = Table(rows);
     for (const Unit& unit : units) {
         if (!unit.result.detail.empty())
-            text += "\n" + Visible(QString::fromStdString(unit.job->Port())).toStdString() + ":\n" + unit.result.detail
-                    + "\n";
+            text += "\n" + Visible(unit.job->Port()) + ":\n" + unit.result.detail + "\n";
         if (unit.differences.empty())
             continue;
-        std::vector<std::vector<QString>> diff = {{"SETTING", "PROFILE", "UNIT"}};
+        std::vector<std::vector<std::string>> diff = {{"SETTING", "PROFILE", "UNIT"}};
         for (const Difference& d : unit.differences)
             diff.push_back({Text(d.label), Text(d.a), Text(d.b)});
-        text += "\n" + Visible(QString::fromStdString(unit.job->Port())).toStdString() + ":\n" + Table(diff);
+        text += "\n" + Visible(unit.job->Port()) + ":\n" + Table(diff);
     }
     return text;
 }
@@ -230,19 +239,19 @@ Outcome RunUnits(const CommandLine& line)
     for (const std::string& port : line.ports)
         units.push_back(
             {std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds), {}, {}, {}});
-    const int stoppedBy = RunJobs(units);
+    const std::optional<StopCause> stoppedBy = RunJobs(units);
     for (Unit& unit : units) {
         Complete(line, profile, unit, units.size() > 1);
         if (unit.result.status == ExitStatus::Interrupted)
-            unit.result.status = StoppedBy(stoppedBy);
+            unit.result.status = StoppedBy(stoppedBy.value_or(StopCause::Interrupt));
     }
 
     Outcome outcome;
     outcome.status = Overall(units);
     if (line.json) {
-        QJsonArray list;
+        JsonArray list;
         for (const Unit& unit : units)
-            list.append(UnitJson(unit));
+            list.push_back(UnitJson(unit));
         outcome.json = {{"units", list}};
     } else if (line.output == StandardStream || line.image == StandardStream) {
         // Standard output holds the file.

@@ -4,23 +4,10 @@
 
 using namespace kv73;
 
-UnitHost::UnitHost(QObject* parent)
-    : QObject(parent)
-    , HostBase(this)
-{
-    Drive(engine_);
-    // Connected after the engine's own handler, so the port is closed by then.
-    connect(&timer_gb, &QTimer::timeout, this, &UnitHost::ClosedAfterSuccess);
-}
-
 void UnitHost::SetPort(const std::string& port)
 {
     fields_.SetText(PortControl, Utf8ToCp1252(port));
     fields_.port = port;
-}
-
-void UnitHost::ProcessPendingEvents()
-{
 }
 
 void UnitHost::ShowStatus(const std::string&, const std::string&)
@@ -37,5 +24,6 @@ void UnitHost::ShowMessage(const std::string&)
 
 void UnitHost::Report(const TransferReport& report)
 {
-    emit Reported(report);
+    if (reported)
+        reported(report);
 }

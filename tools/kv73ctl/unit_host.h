@@ -1,6 +1,7 @@
 // The transfer engine without a window: the fields are a FieldTexts, and
 // the message panel and boxes show nothing: the engine's reports carry all
-// that a job needs, and a box returns at once.
+// that a job needs, and a box returns at once. The engine's host is the
+// system's own (unit_host_linux.cpp, unit_host_windows.cpp).
 //
 // Nothing waits for the engine's turn before each received byte: with no
 // window to keep answering, a chunk is taken in whole, and what else
@@ -10,33 +11,35 @@
 #pragma once
 
 #include "field_texts.h"
-#include "host_base.h"
+#include "transfer_engine.h"
 
-#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
 
-class UnitHost : public QObject, public HostBase, public kv73::TransferListener {
-    Q_OBJECT
+class UnitHost : public kv73::TransferListener {
 public:
-    explicit UnitHost(QObject* parent = nullptr);
+    // The host of this system, with its engine.
+    static std::unique_ptr<UnitHost> Make();
+    ~UnitHost() override = default;
 
     kv73::FieldTexts& Fields() { return fields_; }
     // The port as given on the command line, in UTF-8; the port field holds
     // it in Windows-1252, as a profile does, and may have lost characters.
     void SetPort(const std::string& port);
-    kv73::TransferEngine& Engine() { return engine_; }
+    virtual kv73::TransferEngine& Engine() = 0;
 
     void ShowStatus(const std::string& text, const std::string& detail) override;
     void LampChanged(kv73::Lamp lamp, kv73::LampColour colour) override;
     void ShowMessage(const std::string& text) override;
     void Report(const kv73::TransferReport& report) override;
-    void ProcessPendingEvents() override;
 
-signals:
-    void Reported(const kv73::TransferReport& report);
-    // The port closed 20 ms after a success box, as the window's close timer does.
-    void ClosedAfterSuccess();
+    std::function<void(const kv73::TransferReport&)> reported;
+    // The port closed 20 ms after a success box, as the window's close timer
+    // does: called after the engine's own tick of Timer::CloseAfterSuccess.
+    std::function<void()> closedAfterSuccess;
 
-private:
+protected:
     // Fields whose port opens by the name as given, not by its bytes.
     class PortFields : public kv73::FieldTexts {
     public:
@@ -45,5 +48,4 @@ private:
     };
 
     PortFields fields_;
-    kv73::TransferEngine engine_{*this, fields_, *this};
 };

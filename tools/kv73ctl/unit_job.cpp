@@ -10,35 +10,36 @@ namespace {
 
 constexpr int WaitTickMs = 1000;
 
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 } // namespace
 
 UnitJob::UnitJob(std::string port, const FieldTexts& fields, std::vector<Direction> steps,
-                 std::optional<int> waitSeconds, std::optional<int> maxSeconds, QObject* parent)
-    : QObject(parent)
-    , port_(std::move(port))
+                 std::optional<int> waitSeconds, std::optional<int> maxSeconds)
+    : port_(std::move(port))
     , fields_(fields)
     , steps_(std::move(steps))
     , waitSeconds_(waitSeconds)
     , maxSeconds_(maxSeconds)
 {
-    waitTick_.setInterval(WaitTickMs);
-    connect(&waitTick_, &QTimer::timeout, this, &UnitJob::OnWaitTick);
-    // Precise: a coarse timer may fire a few per cent late.
-    for (QTimer* limit : {&waitOver_, &maxTimeOver_}) {
-        limit->setSingleShot(true);
-        limit->setTimerType(Qt::PreciseTimer);
-    }
-    connect(&waitOver_, &QTimer::timeout, this, &UnitJob::OnWaitOver);
-    connect(&maxTimeOver_, &QTimer::timeout, this, &UnitJob::OnMaxTimeOver);
-    connect(&host_, &UnitHost::Reported, this, &UnitJob::OnReport);
-    connect(&host_, &UnitHost::ClosedAfterSuccess, this, &UnitJob::OnClosedAfterSuccess);
+    host_->reported = [this](const TransferReport& report) { OnReport(report); };
+    host_->closedAfterSuccess = [this] { OnClosedAfterSuccess(); };
+}
+
+void UnitJob::Changed() const
+{
+    if (changed)
+        changed();
 }
 
 void UnitJob::Start()
 {
-    clock_.start();
+    started_ = Clock::now();
     if (maxSeconds_)
-        maxTimeOver_.start(*maxSeconds_ * 1000);
+        maxTimeOver_.Start(*maxSeconds_ * 1000, false);
     RunStep();
 }
 
@@ -47,19 +48,19 @@ void UnitJob::RunStep()
     state_ = UnitState{};
     state_.direction = steps_[step_];
     state_.readingBack = step_ > 0;
-    host_.Fields() = fields_;
-    host_.SetPort(port_);
+    host_->Fields() = fields_;
+    host_->SetPort(port_);
     if (state_.direction == Direction::Download)
-        host_.Engine().btn_downClick();
+        host_->Engine().btn_downClick();
     else
-        host_.Engine().btn_loadClick();
+        host_->Engine().btn_loadClick();
 }
 
 void UnitJob::Interrupt()
 {
     if (Finished())
         return;
-    host_.Engine().btn_stopClick();
+    host_->Engine().btn_stopClick();
     Finish(ExitStatus::Interrupted, "Interrupted; the port is closed.");
 }
 
@@ -84,37 +85,37 @@ void UnitJob::OnReport(const TransferReport& report)
     case Kind::Connecting:
         if (report.beacons == 0) {
             state_.phase = UnitState::Phase::Waiting;
-            waited_.start();
-            waitTick_.start();
+            waited_ = Clock::now();
+            waitTick_.Start(WaitTickMs, true);
             if (waitSeconds_)
-                waitOver_.start(*waitSeconds_ * 1000);
+                waitOver_.Start(*waitSeconds_ * 1000, false);
         }
         break;
     case Kind::Progress:
         state_.phase = UnitState::Phase::Transferring;
-        waitTick_.stop();
-        waitOver_.stop();
+        waitTick_.Stop();
+        waitOver_.Stop();
         break;
     case Kind::Succeeded:
     case Kind::Stopped:
         break;
     }
-    emit Changed();
+    Changed();
 }
 
 void UnitJob::OnWaitTick()
 {
     if (Finished() || state_.phase != UnitState::Phase::Waiting)
         return;
-    state_.waitedSeconds = static_cast<int>(waited_.elapsed() / 1000);
-    emit Changed();
+    state_.waitedSeconds = static_cast<int>(Since(waited_).count() / 1000);
+    Changed();
 }
 
 void UnitJob::OnWaitOver()
 {
     if (Finished() || state_.phase != UnitState::Phase::Waiting)
         return;
-    host_.Engine().btn_stopClick();
+    host_->Engine().btn_stopClick();
     Finish(ExitStatus::NoAnswer, NoAnswerLine(*waitSeconds_));
 }
 
@@ -122,7 +123,7 @@ void UnitJob::OnMaxTimeOver()
 {
     if (Finished())
         return;
-    host_.Engine().btn_stopClick();
+    host_->Engine().btn_stopClick();
     const bool transferring = state_.phase == UnitState::Phase::Transferring;
     const std::string message = MaxTimeLine(*maxSeconds_, transferring, state_.done, state_.total);
     std::string detail;
@@ -137,8 +138,8 @@ void UnitJob::OnClosedAfterSuccess()
     if (Finished())
         return;
     if (state_.direction == Direction::Upload) {
-        result_.image = host_.Engine().HeldImage();
-        result_.fields = host_.Fields();
+        result_.image = host_->Engine().HeldImage();
+        result_.fields = host_->Fields();
     }
     if (++step_ < steps_.size()) {
         RunStep();
@@ -150,14 +151,15 @@ void UnitJob::OnClosedAfterSuccess()
 
 void UnitJob::Finish(ExitStatus status, std::string message, std::string detail)
 {
-    waitTick_.stop();
-    waitOver_.stop();
-    maxTimeOver_.stop();
+    waitTick_.Stop();
+    waitOver_.Stop();
+    maxTimeOver_.Stop();
     state_.phase = UnitState::Phase::Done;
     result_.status = status;
     result_.message = std::move(message);
     result_.detail = std::move(detail);
-    result_.seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-    emit Changed();
-    emit Ended();
+    result_.seconds = static_cast<double>(Since(started_).count()) / 1000.0;
+    Changed();
+    if (ended)
+        ended();
 }

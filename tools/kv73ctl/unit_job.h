@@ -6,13 +6,13 @@
 
 #include "exit_status.h"
 #include "field_texts.h"
+#include "platform.h"
 #include "settings_image.h"
 #include "unit_host.h"
 
-#include <QElapsedTimer>
-#include <QObject>
-#include <QTimer>
-
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +40,7 @@ struct UnitResult {
     kv73::FieldTexts fields;
 };
 
-class UnitJob : public QObject {
-    Q_OBJECT
+class UnitJob {
 public:
     // `fields` are those a download writes (a loaded profile); their port
     // name is replaced by `port` (UTF-8). `waitSeconds`: how long to wait for the
@@ -49,7 +48,7 @@ public:
     // `maxSeconds`: how long the job may take from its start, every step
     // together; empty: no limit.
     UnitJob(std::string port, const kv73::FieldTexts& fields, std::vector<Direction> steps,
-            std::optional<int> waitSeconds, std::optional<int> maxSeconds = std::nullopt, QObject* parent = nullptr);
+            std::optional<int> waitSeconds, std::optional<int> maxSeconds = std::nullopt);
 
     void Start();
     // As Stop: the beacon stops and the port closes; the job ends at once.
@@ -60,11 +59,13 @@ public:
     bool Finished() const { return state_.phase == UnitState::Phase::Done; }
     const UnitResult& Result() const { return result_; }
 
-signals:
-    void Changed();
-    void Ended();
+    std::function<void()> changed; // the state or the result changed
+    std::function<void()> ended;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void Changed() const;
     void RunStep();
     void OnReport(const kv73::TransferReport& report);
     void OnClosedAfterSuccess();
@@ -79,12 +80,12 @@ private:
     std::size_t step_ = 0;
     std::optional<int> waitSeconds_;
     std::optional<int> maxSeconds_;
-    UnitHost host_;
-    QTimer waitTick_;    // each second of a wait, for the progress shown
-    QTimer waitOver_;    // the end of --wait
-    QTimer maxTimeOver_; // the end of --max-time
-    QElapsedTimer waited_;
-    QElapsedTimer clock_;
+    std::unique_ptr<UnitHost> host_ = UnitHost::Make();
+    LoopTimer waitTick_{[this] { OnWaitTick(); }};       // each second of a wait, for the progress shown
+    LoopTimer waitOver_{[this] { OnWaitOver(); }};       // the end of --wait
+    LoopTimer maxTimeOver_{[this] { OnMaxTimeOver(); }}; // the end of --max-time
+    Clock::time_point waited_;
+    Clock::time_point started_;
     UnitState state_;
     UnitResult result_;
 };
