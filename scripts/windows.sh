@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Windows program: installs what the cross-build and Wine need, builds
-# kv73config.exe, its installer and the portable zip into build-windows/, and
-# runs the Windows tests under Wine, headless under Xvfb, in a Wine prefix of
-# this run's own: the core's and the host's unit tests (ctest), the program
-# end to end against kv73sim through COM ports that Wine maps to its
-# pseudo-terminals, and the installer. Then prints the benchmark figures.
+# The Windows programs: installs what the cross-build and Wine need, builds
+# kv73config.exe, kv73ctl.exe, the installer and the portable zip into
+# build-windows/, and runs the Windows tests under Wine, headless under Xvfb,
+# in a Wine prefix of this run's own: the core's and the host's unit tests
+# (ctest), both programs end to end against kv73sim through COM ports that
+# Wine maps to its pseudo-terminals, and the installer. Then prints the
+# benchmark figures.
 source "$(dirname "$0")/setup.sh"
 
 WIN_BUILD="$ROOT/build-windows"
@@ -28,7 +29,7 @@ cmake -S "$ROOT" -B "$WIN_BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mi
 # Every test program (the window's too, where the tree has it), and what the
 # script itself runs.
 mapfile -t targets < <(cmake --build "$WIN_BUILD" --target help | sed -n 's/^\([a-z0-9_]*_tests\):.*/\1/p')
-targets+=(win_transfer_bench kv73_driver)
+targets+=(win_transfer_bench kv73_driver kv73ctl kv73ctl_driver)
 have_window=false
 if cmake --build "$WIN_BUILD" --target help | grep -q '^kv73config:'; then
   have_window=true
@@ -86,6 +87,13 @@ start_sim window COM11 --memory="$WORK/window.mem" --short=6
 start_sim window_silent COM12 --stop-after=3
 start_sim paced COM13 --paced
 start_sim whole COM14
+# kv73ctl.exe's units: four at once in its tests, eight in its benchmark.
+for n in 1 2 3 4 5 6 7 8; do
+  start_sim "ctl$n" "COM2$n" --paced --memory="$WORK/ctl$n.mem"
+done
+# Units never switched on: kv73ctl.exe waits for them until interrupted.
+start_sim ctl_off1 COM31 --switch-on=signal
+start_sim ctl_off2 COM32 --switch-on=signal
 mkdir -p "$WORK/folder"
 ln -sfn "$WORK/folder" "$WINEPREFIX/dosdevices/com10"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM10 /d "$WORK/folder" /f >/dev/null 2>&1
@@ -119,27 +127,31 @@ echo "=== Windows unit and host tests (Wine)"
     ctest --output-on-failure
 )
 
-# The installer, silently: the files, the Start-menu entry, the .sf type and
-# the uninstall entry; the installed program and a double-clicked profile
-# open the window; the silent uninstall leaves no file and no key.
+# One check: counts it in the caller's `ran` and `bad`.
+expect() {  # WHAT COMMAND...: a failure shows what the command said
+  local what=$1 said
+  shift
+  ran=$((ran + 1))
+  if said=$("$@" 2>&1); then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    [ -n "$said" ] && printf '%s\n' "$said" | head -5 | sed 's/^/    /'
+    bad=$((bad + 1))
+  fi
+}
+
+# The installer, silently and with its folder in PATH (/PATH): the files,
+# the Start-menu entry, the .sf type, the PATH entry and the uninstall
+# entry; the installed programs start, and a double-clicked profile opens
+# the window; the silent uninstall leaves no file, no key and no PATH entry.
 check_installer() {  # SETUP DRIVER PROFILE
   local setup=$1 driver=$2 profile=$3 ran=0 bad=0
   local dir="$WINEPREFIX/drive_c/Program Files/KV73 Settings Tool"
   local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KV73 Settings Tool.lnk"
   local keys=('HKLM\Software\Classes\.sf' 'HKLM\Software\Classes\KV73.SettingsProfile'
     'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KV73SettingsTool')
-  expect() {  # WHAT COMMAND...: a failure shows what the command said
-    local what=$1 said
-    shift
-    ran=$((ran + 1))
-    if said=$("$@" 2>&1); then
-      echo "ok: $what"
-    else
-      echo "FAILED: $what"
-      [ -n "$said" ] && printf '%s\n' "$said" | head -5 | sed 's/^/    /'
-      bad=$((bad + 1))
-    fi
-  }
+  local environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
   reg_has() {  # KEY TEXT QUERY-ARGS...: the key's value holds TEXT
     local key=$1 text=$2 said
     shift 2
@@ -151,10 +163,13 @@ check_installer() {  # SETUP DRIVER PROFILE
   # waited for until every process of the prefix has ended, which
   # `wineserver -w` tells, never for a time.
   wine_server_down
-  wine "$setup" /S
+  wine "$setup" /S /PATH
   wineserver -w
-  expect "the program, README and uninstaller are in Program Files" \
-    test -f "$dir/kv73config.exe" -a -f "$dir/README.md" -a -f "$dir/uninstall.exe"
+  expect "the programs, README and uninstaller are in Program Files" \
+    test -f "$dir/kv73config.exe" -a -f "$dir/kv73ctl.exe" -a -f "$dir/README.md" -a -f "$dir/uninstall.exe"
+  expect "/PATH puts the folder in PATH, after what was there" \
+    reg_has "$environment" 'WindowsPowershell\v1.0;C:\Program Files\KV73 Settings Tool' /v PATH
+  expect "the installed kv73ctl.exe runs" wine "$dir/kv73ctl.exe" --version
   expect "the Start-menu entry \"KV73 Settings Tool\"" test -f "$lnk"
   expect ".sf is the profile type" reg_has "${keys[0]}" KV73.SettingsProfile /ve
   expect "a profile opens as \"kv73config.exe\" \"%1\"" \
@@ -175,12 +190,58 @@ check_installer() {  # SETUP DRIVER PROFILE
   for key in "${keys[@]}"; do
     expect "the uninstall removes $key" sh -c "! wine reg query '$key' >/dev/null 2>&1"
   done
+  expect "the uninstall takes the folder out of PATH, and only it" \
+    sh -c "wine reg query '$environment' /v PATH | grep -qF 'system32\wbem;' &&
+      ! wine reg query '$environment' /v PATH | grep -qF 'KV73 Settings Tool'"
+
   echo "installer: $((ran - bad)) passed, $bad failed"
   wine_server_up
   [ $bad -eq 0 ]
 }
 
+# kv73ctl.exe: a download with its verification, a verify and an upload to
+# four units at once, their ports named each way the window takes them; the
+# JSON of a port that does not exist; Ctrl+C at the console while two units
+# are awaited. (Wine sends no Ctrl+Break to a console program: that key, and
+# a closed console, take the same way in the program as Ctrl+C.) The profile's name holds a Norwegian letter.
+check_ctl() {  # PROFILE
+  local profile=$1 ran=0 bad=0
+  local ctl="$WIN_BUILD/tools/kv73ctl/kv73ctl.exe" ctl_driver="$WIN_BUILD/tests/win32/kv73ctl_driver.exe"
+  local ports=(--port COM21 --port com22 --port '\\.\COM23' --port COM24)
+  ctl_json() {  # NAME STATUS ARGUMENT...: the exit status is STATUS; the JSON is in $WORK/NAME.json
+    local name=$1 want=$2 status=0
+    shift 2
+    wine "$@" >"$WORK/$name.json" || status=$?
+    [ "$status" -eq "$want" ] || { echo "exit status $status, not $want"; head -40 "$WORK/$name.json"; return 1; }
+  }
+  count() {  # N TEXT FILE: FILE holds TEXT on N lines
+    [ "$(grep -cF -- "$2" "$3")" -eq "$1" ] || { echo "not $1 lines of: $2"; head -40 "$3"; return 1; }
+  }
+  expect "download --verify to four units at once" \
+    ctl_json ctl-download 0 "$ctl" download "${ports[@]}" --verify --json "$(winpath "$profile")"
+  expect "every unit holds the profile, read back" count 4 '"result": "success"' "$WORK/ctl-download.json"
+  expect "verify of four units at once" ctl_json ctl-verify 0 "$ctl" verify "${ports[@]}" --json "$(winpath "$profile")"
+  expect "upload from four units at once" \
+    ctl_json ctl-upload 0 "$ctl" upload "${ports[@]}" --json -o "$(winpath "$WORK/up.sf")"
+  expect "each upload is saved under its port's name, with the profile's number" \
+    count 4 'own=+4791234567' <(cat "$WORK/up-COM21.sf" "$WORK/up-com22.sf" "$WORK/up-__._COM23.sf" "$WORK/up-COM24.sf")
+  expect "a port that does not exist: port-error, status 3" \
+    ctl_json ctl-noport 3 "$ctl" download --json --port COM99 "$(winpath "$profile")"
+  expect "its JSON names the port and the failure" \
+    sh -c "grep -qF '\"result\": \"port-error\"' '$WORK/ctl-noport.json' && grep -qF COM99 '$WORK/ctl-noport.json'"
+  expect "Ctrl+C stops both waits: status 130" ctl_json ctl-interrupt 130 "$ctl_driver" interrupt "$ctl" \
+    download --json --port COM31 --port COM32 "$(winpath "$profile")"
+  expect "each unit is interrupted, its port closed" count 2 '"result": "interrupted"' "$WORK/ctl-interrupt.json"
+  echo "kv73ctl.exe: $((ran - bad)) passed, $bad failed"
+  [ $bad -eq 0 ]
+}
+
 failures=0
+echo "=== kv73ctl.exe end to end (Wine)"
+ctl_profile="$(printf "$WORK/Bj\xc3\xb8rnstad-ctl.sf")"
+printf '[TEL]\r\nown=+4791234567\r\n[HFQ]\r\nh1=Brann i kj\xe6lleren\r\n[SYS]\r\nmm=1234\r\nxjsj=12\r\n' >"$ctl_profile"
+check_ctl "$ctl_profile" || failures=$((failures + 1))
+
 if $have_window; then
   driver="$WIN_BUILD/tests/win32/kv73_driver.exe"
   exe="$WIN_BUILD/src/win32/window/kv73config.exe"
@@ -205,10 +266,18 @@ fi
 echo "=== benchmark (Wine, kv73sim paced at 38400 baud and unpaced)"
 wine "$WIN_BUILD/tests/win32/win_transfer_bench.exe" COM13 "$(winpath "$WORK/paced.log")" \
   COM14 "$(winpath "$WORK/whole.log")"
+echo
+bench_units=()
+for n in 1 2 3 4 5 6 7 8; do bench_units+=("COM2$n" "$(winpath "$WORK/ctl$n.log")"); done
+wine "$WIN_BUILD/tests/win32/kv73ctl_driver.exe" bench "$WIN_BUILD/tools/kv73ctl/kv73ctl.exe" \
+  "$(winpath "$ctl_profile")" "$(winpath "$WORK")" "${bench_units[@]}" || failures=$((failures + 1))
 # The program as linked, and as it ships: stripped, its symbols beside it.
 sizes=("kv73config.exe as linked" "$WIN_BUILD/src/win32/window/kv73config.exe"
   "kv73config.exe as shipped" "$WIN_BUILD/kv73config.exe"
-  "its symbols, not shipped" "$WIN_BUILD/kv73config.exe.debug")
+  "its symbols, not shipped" "$WIN_BUILD/kv73config.exe.debug"
+  "kv73ctl.exe as linked" "$WIN_BUILD/tools/kv73ctl/kv73ctl.exe"
+  "kv73ctl.exe as shipped" "$WIN_BUILD/kv73ctl.exe"
+  "its symbols, not shipped" "$WIN_BUILD/kv73ctl.exe.debug")
 for f in "$WIN_BUILD"/kv73config-*-setup.exe "$WIN_BUILD"/kv73config-*-portable.zip; do sizes+=("$(basename "$f")" "$f"); done
 for ((i = 0; i < ${#sizes[@]}; i += 2)); do
   [ -e "${sizes[i + 1]}" ] && printf '%-32s %8d bytes\n' "${sizes[i]}" "$(stat -c %s "${sizes[i + 1]}")"

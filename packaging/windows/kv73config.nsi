@@ -1,18 +1,26 @@
 ; The installer of the KV73 Settings Tool for 64-bit Windows. Built by the
 ; target windows_installer (packaging/windows/CMakeLists.txt), which passes
-;   /DVERSION=1.0.0 /DEXE=path\kv73config.exe /DICON=path\kv73config.ico
-;   /DREADME=path\README.md /DOUTFILE=path\kv73config-1.0.0-setup.exe
-; /S installs and uninstalls without a window. The uninstall removes every
-; file and key the install made.
+;   /DVERSION=1.0.0 /DEXE=path\kv73config.exe /DCTL_EXE=path\kv73ctl.exe
+;   /DICON=path\kv73config.ico /DREADME=path\README.md
+;   /DOUTFILE=path\kv73config-1.0.0-setup.exe
+; /S installs and uninstalls without a window. The folder goes into the
+; system's PATH, so that kv73ctl runs from any prompt, when the component
+; page's "kv73ctl in PATH" is ticked; silently, when /PATH is given too
+; ("setup.exe /S /PATH"). The uninstall removes every file and key the
+; install made, and the folder from PATH.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+!include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "WinMessages.nsh"
+!include "WordFunc.nsh"
 
 !define PRODUCT "KV73 Settings Tool"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KV73SettingsTool"
 !define PROG_ID "KV73.SettingsProfile"
+!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
 
 Name "${PRODUCT}"
 ; The program's icon and name, where NSIS would show its own.
@@ -31,16 +39,18 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey "LegalCopyright" "Kelmor"
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
-Section "Install"
+Section "-Install"
   SetRegView 64
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "/oname=kv73config.exe" "${EXE}"
+  File "/oname=kv73ctl.exe" "${CTL_EXE}"
   File "/oname=README.md" "${README}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -66,11 +76,37 @@ Section "Install"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
+; Off unless chosen: a PATH entry reaches every program of the machine.
+Section /o "kv73ctl in PATH" SecPath
+  SetRegView 64
+  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
+  StrLen $1 "$0;$INSTDIR"
+  ; NSIS reads and writes no longer text: a PATH cut short would cost the
+  ; machine its other folders, so a PATH that long is left as it is.
+  ${If} $1 >= ${NSIS_MAX_STRLEN}
+    MessageBox MB_OK|MB_ICONEXCLAMATION "PATH is too long to change; add $INSTDIR to it yourself to run kv73ctl from any prompt." /SD IDOK
+  ${Else}
+    ${WordAdd} "$0" ";" "+$INSTDIR" $0
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$0"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "InPath" 1
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
+SectionEnd
+
+Function .onInit
+  ClearErrors
+  ${GetOptions} $CMDLINE "/PATH" $0
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SecPath} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
+
 Section "Uninstall"
   SetRegView 64
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\kv73config.exe"
+  Delete "$INSTDIR\kv73ctl.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
@@ -81,6 +117,16 @@ Section "Uninstall"
     DeleteRegKey HKLM "Software\Classes\.sf"
   ${EndIf}
   DeleteRegKey HKLM "Software\Classes\${PROG_ID}"
+
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "InPath"
+  ReadRegStr $1 HKLM "${ENVIRONMENT_KEY}" "Path"
+  StrLen $2 $1
+  ${If} $0 == 1
+  ${AndIf} $2 < ${NSIS_MAX_STRLEN}
+    ${un.WordAdd} "$1" ";" "-$INSTDIR" $1
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$1"
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  ${EndIf}
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
