@@ -194,6 +194,14 @@ check_installer() {  # SETUP DRIVER PROFILE
     sh -c "wine reg query '$environment' /v PATH | grep -qF 'system32\wbem;' &&
       ! wine reg query '$environment' /v PATH | grep -qF 'KV73 Settings Tool'"
 
+  # Without /PATH (the box left unticked) PATH stays as it was.
+  wine "$setup" /S
+  wineserver -w
+  expect "without /PATH the installer leaves PATH alone" \
+    sh -c "! wine reg query '$environment' /v PATH | grep -qF 'KV73 Settings Tool'"
+  wine "$dir/uninstall.exe" /S
+  wineserver -w
+  expect "and that uninstall too leaves no file" test ! -e "$dir"
   echo "installer: $((ran - bad)) passed, $bad failed"
   wine_server_up
   [ $bad -eq 0 ]
@@ -203,7 +211,8 @@ check_installer() {  # SETUP DRIVER PROFILE
 # four units at once, their ports named each way the window takes them; the
 # JSON of a port that does not exist; Ctrl+C at the console while two units
 # are awaited. (Wine sends no Ctrl+Break to a console program: that key, and
-# a closed console, take the same way in the program as Ctrl+C.) The profile's name holds a Norwegian letter.
+# a closed console, take the same way in the program as Ctrl+C.) The
+# profile's name holds a Norwegian letter.
 check_ctl() {  # PROFILE
   local profile=$1 ran=0 bad=0
   local ctl="$WIN_BUILD/tools/kv73ctl/kv73ctl.exe" ctl_driver="$WIN_BUILD/tests/win32/kv73ctl_driver.exe"
@@ -256,7 +265,17 @@ if $have_window; then
     failures=$((failures + 1))
   wine "$driver" arguments "$exe" || failures=$((failures + 1))
 
-  echo "=== installer (Wine)"
+  echo "=== installer and zip (Wine)"
+  zip_has() {  # ZIP NAME...: the zip holds each NAME
+    local listing
+    listing=$(python3 -m zipfile -l "$1")
+    shift
+    for name in "$@"; do grep -q "^$name " <<<"$listing" || { printf '%s\n' "$listing"; return 1; }; done
+  }
+  ran=0 bad=0
+  expect "the portable zip holds both programs and the README" \
+    zip_has "$(ls "$WIN_BUILD"/kv73config-*-portable.zip)" kv73config.exe kv73ctl.exe README.md
+  [ $bad -eq 0 ] || failures=$((failures + 1))
   check_installer "$(ls "$WIN_BUILD"/kv73config-*-setup.exe)" "$driver" "$profile" ||
     failures=$((failures + 1))
 else
