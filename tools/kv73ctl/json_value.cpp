@@ -1,5 +1,7 @@
 #include "json_value.h"
 
+#include "windows1252.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,27 +21,6 @@ constexpr int ExponentWidth = 4;
 std::string Indent(int level)
 {
     return std::string(static_cast<std::size_t>(level * IndentWidth), ' ');
-}
-
-// The UTF-8 sequence that starts at `at`, as its code point and length;
-// a byte that starts none is 0 and length 1.
-std::pair<char32_t, std::size_t> Decode(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-    if (length == 1 || at + length > text.size())
-        return {lead < 0x80 ? lead : 0, 1};
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return {0, 1};
-        c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {0, 1};
-    return {c, length};
 }
 
 } // namespace
@@ -144,12 +125,17 @@ void JsonValue::Write(std::string& out, int level) const
 // everything else is kept as UTF-8. A byte that is no UTF-8 becomes U+FFFD.
 std::string JsonString(std::string_view utf8)
 {
+    const std::u16string text = kv73::Utf8ToUtf16(utf8);
     std::string out = "\"";
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto [c, length] = Decode(utf8, at);
-        if (c == 0 && (length > 1 || utf8[at] != '\0')) {
-            out += "\xEF\xBF\xBD";
-        } else if (c == '"' || c == '\\') {
+    std::u16string kept; // characters beyond ASCII, written out together
+    for (const char16_t c : text) {
+        if (c >= 0x80) {
+            kept += c;
+            continue;
+        }
+        out += kv73::Utf16ToUtf8(kept);
+        kept.clear();
+        if (c == u'"' || c == u'\\') {
             out += {'\\', static_cast<char>(c)};
         } else if (c < 0x20) {
             const std::size_t named = Named.find(static_cast<char>(c));
@@ -158,11 +144,10 @@ std::string JsonString(std::string_view utf8)
             else
                 out += {'\\', 'u', '0', '0', Hex[c >> 4], Hex[c & 0xF]};
         } else {
-            out.append(utf8.substr(at, length));
+            out += static_cast<char>(c);
         }
-        at += length;
     }
-    return out + "\"";
+    return out + kv73::Utf16ToUtf8(kept) + "\"";
 }
 
 std::string JsonNumber(double value)

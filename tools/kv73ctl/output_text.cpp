@@ -9,34 +9,9 @@ namespace {
 
 constexpr char Hex[] = "0123456789ABCDEF";
 
-bool IsControl(char32_t c)
+bool IsControl(char16_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// The code point that starts at `at` and its length in bytes; a byte that
-// starts no UTF-8 sequence is U+FFFD, as Qt reads it.
-std::pair<char32_t, std::size_t> CodePoint(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80)
-        return {lead, 1};
-    const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 1;
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    }
-    return {length == 1 ? 0xFFFD : c, length};
-}
-
-std::size_t Units(char32_t c)
-{
-    return c >= 0x10000 ? 2 : 1;
 }
 
 } // namespace
@@ -46,41 +21,30 @@ std::string Text(std::string_view cp1252)
     return kv73::Cp1252ToUtf8(cp1252);
 }
 
+// Texts are measured and cut in UTF-16 units, as the tables always were.
 std::string Visible(std::string_view utf8)
 {
-    std::string shown;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto [c, length] = CodePoint(utf8, at);
+    const std::u16string text = kv73::Utf8ToUtf16(utf8);
+    if (std::none_of(text.begin(), text.end(), IsControl))
+        return kv73::Utf16ToUtf8(text);
+    std::u16string shown;
+    for (const char16_t c : text) {
         if (IsControl(c))
-            shown += {'\\', 'x', Hex[c >> 4], Hex[c & 0xF]};
+            shown += {u'\\', u'x', static_cast<char16_t>(Hex[c >> 4]), static_cast<char16_t>(Hex[c & 0xF])};
         else
-            shown.append(utf8.substr(at, length));
-        at += length;
+            shown += c;
     }
-    return shown;
+    return kv73::Utf16ToUtf8(shown);
 }
 
 std::size_t Width(std::string_view utf8)
 {
-    std::size_t width = 0;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto [c, length] = CodePoint(utf8, at);
-        width += Units(c);
-        at += length;
-    }
-    return width;
+    return kv73::Utf8ToUtf16(utf8).size();
 }
 
 std::string Left(std::string_view utf8, std::size_t width)
 {
-    std::size_t at = 0;
-    for (std::size_t taken = 0; at < utf8.size();) {
-        const auto [c, length] = CodePoint(utf8, at);
-        if ((taken += Units(c)) > width)
-            break;
-        at += length;
-    }
-    return std::string(utf8.substr(0, at));
+    return kv73::Utf16ToUtf8(kv73::Utf8ToUtf16(utf8).substr(0, width));
 }
 
 std::string Padded(std::string_view utf8, std::size_t width)
