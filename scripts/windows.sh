@@ -18,8 +18,9 @@ PACKAGES=(
 )
 install_missing_packages
 
-# kv73sim runs natively, on pseudo-terminals.
-build_project kv73sim
+# kv73sim runs natively, on pseudo-terminals; kv73ctl.exe prints what the
+# Linux kv73ctl prints.
+build_project kv73sim kv73ctl
 SIM="$BUILD/tools/simunit/kv73sim"
 
 launcher=()
@@ -234,6 +235,20 @@ check_ctl() {  # PROFILE
     ctl_json ctl-upload 0 "$ctl" upload "${ports[@]}" --json -o "$(winpath "$WORK/up.sf")"
   expect "each upload is saved under its port's name, with the profile's number" \
     count 4 'own=+4791234567' <(cat "$WORK/up-COM21.sf" "$WORK/up-com22.sf" "$WORK/up-__._COM23.sf" "$WORK/up-COM24.sf")
+  # Help, tables, JSON and a usage error, byte for byte, with the file
+  # names as given (the profile's name is UTF-8 in the JSON).
+  same_as_linux() {  # ARGUMENT...
+    local name
+    name=$(basename "$profile")
+    diff <(cd "$WORK" && wine "$ctl" "${@//PROFILE/$name}" 2>&1; echo "exit status $?") \
+      <(cd "$WORK" && "$BUILD/tools/kv73ctl/kv73ctl" "${@//PROFILE/$name}" 2>&1; echo "exit status $?")
+  }
+  local same
+  for same in "--help" "help upload" "show PROFILE" "show --json PROFILE" "check --json PROFILE" \
+    "diff PROFILE up-COM21.sf" "diff --json PROFILE up-COM21.sf" "verify --json PROFILE"; do
+    # shellcheck disable=SC2086 # the words of the command line
+    expect "kv73ctl.exe $same: as on Linux" same_as_linux $same
+  done
   expect "a port that does not exist: port-error, status 3" \
     ctl_json ctl-noport 3 "$ctl" download --json --port COM99 "$(winpath "$profile")"
   expect "its JSON names the port and the failure" \

@@ -8,9 +8,10 @@
 //   kv73ctl_driver bench EXE PROFILE FOLDER PORT LOG [PORT LOG]...
 //     a download of PROFILE and an upload into FOLDER, with the first unit
 //     and then with every unit at once (each a kv73sim paced at 38400 baud
-//     logging to LOG, a Windows path); prints each run's whole time, the
-//     transfer's time from the units' logs over one unit's wire time, and
-//     the processor time EXE took. Not a test: exits 1 only when a run fails.
+//     logging to LOG, a Windows path); prints, for the median of 3 rounds,
+//     the run's whole time, the transfer's time from the units' logs over
+//     one unit's wire time, and the processor time EXE took. Not a test:
+//     exits 1 only when a run fails.
 #include "transfer_figures.h"
 #include "win_text.h"
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace kv73;
@@ -28,6 +30,7 @@ namespace {
 
 constexpr DWORD InterruptAfterMs = 3000;
 constexpr DWORD ExitBoundMs = 30000;
+constexpr std::size_t Rounds = 3;
 
 struct Run {
     bool ok = false;
@@ -104,6 +107,12 @@ int Interrupt(const std::vector<std::string>& program)
     return sent && run.ok ? static_cast<int>(run.status) : 1;
 }
 
+struct Figures {
+    Run run;
+    double transfer = 0; // seconds, from the units' logs
+    double wire = 0;     // one unit's, in seconds
+};
+
 struct Unit {
     std::string port;
     std::string log;
@@ -135,8 +144,10 @@ int Bench(const std::string& exe, const std::string& profile, const std::string&
     const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                      OPEN_EXISTING, 0, nullptr);
     const HANDLE handles[3] = {nul, nul, nul};
-    std::printf("kv73ctl.exe, each unit a kv73sim paced at 38400 baud; transfer: the first connect reply to the\n"
-                "last reply over all units (their logs); ratio: over one unit's wire time at 38400 baud\n\n");
+    std::printf("kv73ctl.exe, each unit a kv73sim paced at 38400 baud, median of %zu rounds; transfer: the first\n"
+                "connect reply to the last reply over all units (their logs); ratio: over one unit's wire time at\n"
+                "38400 baud; whole: kv73ctl.exe started to ended\n\n",
+                Rounds);
     std::printf("units  command   whole s  transfer s  wire s  ratio  whole/wire  cpu s\n");
     bool ok = true;
     for (const std::size_t count : {std::size_t{1}, all.size()}) {
@@ -149,15 +160,24 @@ int Bench(const std::string& exe, const std::string& profile, const std::string&
                 arguments.push_back(profile);
             else
                 arguments.insert(arguments.end(), {"-o", folder + "\\bench.sf"});
-            const Run run = RunProgram(arguments, 0, handles, [](DWORD) {});
-            const auto [transfer, wire] = TransferAndWire(units);
-            if (!run.ok || run.status != 0 || wire == 0) {
-                std::printf("%5zu  %-8s  failed (exit status %lu)\n", count, command, run.status);
-                ok = false;
-                continue;
+            std::vector<Figures> rounds;
+            for (std::size_t round = 0; round < Rounds; ++round) {
+                Figures f{RunProgram(arguments, 0, handles, [](DWORD) {})};
+                std::tie(f.transfer, f.wire) = TransferAndWire(units);
+                if (!f.run.ok || f.run.status != 0 || f.wire == 0) {
+                    std::printf("%5zu  %-8s  failed (exit status %lu)\n", count, command, f.run.status);
+                    ok = false;
+                    break;
+                }
+                rounds.push_back(f);
             }
-            std::printf("%5zu  %-8s  %7.3f  %10.3f  %6.3f  %5.3f  %10.3f  %5.3f\n", count, command, run.seconds,
-                        transfer, wire, transfer / wire, run.seconds / wire, run.cpuSeconds);
+            if (rounds.size() < Rounds)
+                continue;
+            std::sort(rounds.begin(), rounds.end(),
+                      [](const Figures& a, const Figures& b) { return a.transfer / a.wire < b.transfer / b.wire; });
+            const Figures& m = rounds[Rounds / 2];
+            std::printf("%5zu  %-8s  %7.3f  %10.3f  %6.3f  %5.3f  %10.3f  %5.3f\n", count, command, m.run.seconds,
+                        m.transfer, m.wire, m.transfer / m.wire, m.run.seconds / m.wire, m.run.cpuSeconds);
         }
     }
     ::CloseHandle(nul);
