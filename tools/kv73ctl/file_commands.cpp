@@ -19,6 +19,8 @@ QString FileName(const std::string& file)
     return QString::fromLocal8Bit(file);
 }
 
+} // namespace
+
 Outcome Show(const CommandLine& line, const Source& source)
 {
     const std::vector<Setting> settings = SettingsOf(source);
@@ -57,6 +59,8 @@ Outcome Diff(const CommandLine& line, const Source& a, const Source& b)
     }
     return outcome;
 }
+
+namespace {
 
 const char* FindingName(Finding::Kind kind)
 {

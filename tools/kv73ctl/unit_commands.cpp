@@ -7,6 +7,7 @@
 #include "settings_view.h"
 #include "transfer_engine.h"
 #include "unit_job.h"
+#include "unit_record.h"
 #include "windows1252.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ struct Unit {
     UnitResult result;
     std::vector<Difference> differences;
     std::vector<std::string> saved; // files written
+    std::vector<JournalNote> journal;
 };
 
 std::vector<Direction> StepsOf(const CommandLine& line)
@@ -127,6 +129,20 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
     }
 }
 
+// A verify's upload was compared when the job read the unit whole.
+Comparison ComparisonOf(const CommandLine& line, const Unit& unit)
+{
+    if (line.command == "upload")
+        return {};
+    Comparison comparison{true, std::nullopt};
+    if (unit.result.image) {
+        comparison.differing.emplace();
+        for (const Difference& d : unit.differences)
+            comparison.differing->emplace_back(d.label);
+    }
+    return comparison;
+}
+
 // Returns the signal that stopped the jobs, or 0.
 int RunJobs(std::vector<Unit>& units)
 {
@@ -157,6 +173,20 @@ int RunJobs(std::vector<Unit>& units)
     return stoppedBy;
 }
 
+QJsonArray JournalJson(const std::vector<JournalNote>& notes)
+{
+    QJsonArray list;
+    for (const JournalNote& note : notes) {
+        QJsonObject object{{"direction", QString::fromStdString(std::string(DirectionName(note.direction)))}};
+        if (note.failure)
+            object[QStringLiteral("error")] = QString::fromStdString(FailureText(*note.failure));
+        else
+            object[QStringLiteral("file")] = QString::fromStdString(note.file);
+        list.append(object);
+    }
+    return list;
+}
+
 QJsonObject UnitJson(const Unit& unit)
 {
     QJsonArray differences;
@@ -175,7 +205,8 @@ QJsonObject UnitJson(const Unit& unit)
             {"done", unit.job->State().done},
             {"total", unit.job->State().total},
             {"differences", differences},
-            {"saved", saved}};
+            {"saved", saved},
+            {"journal", JournalJson(unit.journal)}};
 }
 
 std::string Summary(const std::vector<Unit>& units)
@@ -226,15 +257,22 @@ Outcome RunUnits(const CommandLine& line)
     if (std::optional<Failure> failure = UnwritableOutput(line))
         return FailedToWrite(std::move(*failure));
 
+    UnitJournal journal;
     std::vector<Unit> units;
     for (const std::string& port : line.ports)
-        units.push_back(
-            {std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds), {}, {}, {}});
+        units.push_back({std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds),
+                         {},
+                         {},
+                         {},
+                         {}});
     const int stoppedBy = RunJobs(units);
     for (Unit& unit : units) {
         Complete(line, profile, unit, units.size() > 1);
         if (unit.result.status == ExitStatus::Interrupted)
             unit.result.status = StoppedBy(stoppedBy);
+        unit.journal = journal.Record(unit.job->Port(), line.files.empty() ? std::string() : line.files.front(),
+                                      unit.result.ended, ComparisonOf(line, unit));
+        PrintError(NotRecordedLines(unit.job->Port(), unit.journal));
     }
 
     Outcome outcome;

@@ -8,6 +8,7 @@
 #include "field_texts.h"
 #include "settings_image.h"
 #include "unit_host.h"
+#include "unit_record.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,6 +39,8 @@ struct UnitResult {
     // would show them.
     std::optional<kv73::SettingsImage> image;
     kv73::FieldTexts fields;
+    // The transfers that the journal keeps, in the order they ended.
+    std::vector<EndedTransfer> ended;
 };
 
 class UnitJob : public QObject {
