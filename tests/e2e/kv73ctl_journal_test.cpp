@@ -7,11 +7,13 @@
 #include "journal.h"
 #include "port_device.h"
 #include "profile.h"
+#include "scratch_folder.h"
 #include "traffic.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -265,36 +267,35 @@ TEST_F(CtlJournalTest, TheListingNumbersTheRecordsFromTheOldestAndReportsATornLi
     // A record cut short as it was written.
     std::ofstream(JournalFolder() + "/index.tsv", std::ios::app) << "kv73journal1\t1797000000000\t2026-12";
 
-    ProgramResult run = Kv73ctl({"journal"});
+    // The start drops the torn line and says so; the rest is listed.
+    ProgramResult run = Kv73ctl({"journal", "--json"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(Holds(run.err, "Line 4 of " + JournalFolder() + "/index.tsv")) << run.err;
+    const std::string torn = "Line 4 of " + JournalFolder() + "/index.tsv";
+    EXPECT_TRUE(Holds(run.err, torn)) << run.err;
+    const QJsonValue json = Json(run);
+    EXPECT_EQ(S(json[QStringLiteral("command")]), "journal");
+    EXPECT_TRUE(Holds(S(json[QStringLiteral("notices")][0]), torn)) << run.out;
+    EXPECT_EQ(Size(json[QStringLiteral("records")]), 3);
     JournalRecord oldest;
     StampTime(oldest, now - days(3));
+    EXPECT_EQ(S(json[QStringLiteral("records")][0][QStringLiteral("time")]), oldest.localTime);
+
+    run = Kv73ctl({"journal"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const std::string digest = SettingsDigest(ProfileBytes(fresh_).value).substr(0, 8);
-    const std::vector<std::string> lines = {
-        "#  TIME",
-        "1  " + oldest.localTime + "  upload     success  com1          ",
-        "2  ",
-        "3  ",
-    };
     std::istringstream out(run.out);
     std::vector<std::string> listed;
     for (std::string line; std::getline(out, line);)
         listed.push_back(line);
-    ASSERT_EQ(listed.size(), lines.size()) << run.out;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(listed[i].starts_with(lines[i])) << listed[i];
+    ASSERT_EQ(listed.size(), 4u) << run.out;
+    EXPECT_TRUE(listed[0].starts_with("#  TIME")) << listed[0];
+    EXPECT_TRUE(listed[1].starts_with("1  " + oldest.localTime + "  upload     success  com1  ")) << listed[1];
     EXPECT_TRUE(listed[1].ends_with("28/28   " + digest)) << listed[1];
-    EXPECT_TRUE(Holds(listed[2], "download  success  com3          kari.sf  35/35")) << listed[2];
+    EXPECT_TRUE(listed[2].starts_with("2  ")) << listed[2];
+    EXPECT_TRUE(Holds(listed[2], "download   success  com3          kari.sf  35/35")) << listed[2];
+    EXPECT_TRUE(listed[3].starts_with("3  ")) << listed[3];
     EXPECT_TRUE(Holds(listed[3], "verify     success  /dev/ttyUSB0  kari.sf  28/28")) << listed[3];
-
-    run = Kv73ctl({"journal", "--json"});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const QJsonValue json = Json(run);
-    EXPECT_EQ(S(json[QStringLiteral("command")]), "journal");
-    EXPECT_EQ(Size(json[QStringLiteral("records")]), 3);
-    EXPECT_EQ(S(json[QStringLiteral("records")][0][QStringLiteral("time")]), oldest.localTime);
-    EXPECT_EQ(json[QStringLiteral("skipped")][0][QStringLiteral("line")].toInt(), 4) << run.out;
 }
 
 TEST_F(CtlJournalTest, ShowAndDiffTakeARecordAsTheyTakeItsProfile)
@@ -318,8 +319,15 @@ TEST_F(CtlJournalTest, ShowAndDiffTakeARecordAsTheyTakeItsProfile)
     const QJsonValue records = Records();
     EXPECT_EQ(Json(byRecord)[QStringLiteral("file")], records[0][QStringLiteral("file")]);
 
-    // The rows of the differences are those of the files; the headings name the records.
-    const auto rows = [](const std::string& table) { return table.substr(table.find('\n')); };
+    // The rows of the differences are those of the files, in columns as wide
+    // as the headings, which name the records.
+    const auto rows = [](const std::string& table) {
+        std::string cells;
+        for (const char c : table.substr(table.find('\n')))
+            if (c != ' ' || (!cells.empty() && cells.back() != ' '))
+                cells += c;
+        return cells;
+    };
     byFile = Kv73ctl({"diff", a, b});
     EXPECT_EQ(byFile.exitStatus, 5);
     for (const std::vector<std::string>& arguments :
@@ -336,7 +344,7 @@ TEST_F(CtlJournalTest, ShowAndDiffTakeARecordAsTheyTakeItsProfile)
     std::ofstream(S(records[1][QStringLiteral("file")]), std::ios::app) << "[extra]\n";
     byRecord = Kv73ctl({"journal", "show", "2"});
     EXPECT_EQ(byRecord.exitStatus, 2);
-    EXPECT_TRUE(Holds(byRecord.err, "damaged")) << byRecord.err;
+    EXPECT_TRUE(Holds(byRecord.err, "no longer holds the settings recorded")) << byRecord.err;
     EXPECT_TRUE(byRecord.out.empty()) << byRecord.out;
 }
 

@@ -115,17 +115,21 @@ QJsonObject EntryJson(const Journal& journal, const JournalEntry& entry, std::si
             {"digest", QString::fromStdString(entry.digest)}};
 }
 
-QJsonArray SkippedJson(const std::vector<SkippedLine>& skipped)
+// What did not go as it should on the way: the start's notices, then the
+// lines a listing left out.
+QJsonArray NoticesJson(const std::vector<Failure>& notices, const std::vector<SkippedLine>& skipped)
 {
     QJsonArray list;
+    for (const Failure& notice : notices)
+        list.append(QString::fromStdString(FailureText(notice)));
     for (const SkippedLine& line : skipped)
-        list.append(QJsonObject{{"line", static_cast<qint64>(line.line)},
-                                {"message", QString::fromStdString(FailureText(line.failure))}});
+        list.append(QString::fromStdString(FailureText(line.failure)));
     return list;
 }
 
-Outcome List(const CommandLine& line, const Journal& journal, const JournalListing& listing)
+Outcome List(const CommandLine& line, const JournalStart& start, const JournalListing& listing)
 {
+    const Journal& journal = *start.journal;
     Outcome outcome;
     if (line.json) {
         QJsonArray records;
@@ -133,7 +137,7 @@ Outcome List(const CommandLine& line, const Journal& journal, const JournalListi
             records.append(EntryJson(journal, listing.entries[i], i + 1));
         outcome.json = {{"folder", QString::fromStdString(journal.Folder())},
                         {"records", records},
-                        {"skipped", SkippedJson(listing.skipped)}};
+                        {"notices", NoticesJson(start.notices, listing.skipped)}};
     } else if (listing.entries.empty()) {
         PrintOut("The journal holds no records (" + journal.Folder() + ").\n");
     } else {
@@ -194,8 +198,9 @@ Outcome Compare(const CommandLine& line, const Journal& journal, const JournalLi
     return show ? Show(named, sources[0]) : Diff(named, sources[0], sources[1]);
 }
 
-Outcome Purge(const CommandLine& line, Journal& journal)
+Outcome Purge(const CommandLine& line, JournalStart& start)
 {
+    Journal& journal = *start.journal;
     if (line.files.size() != 1 || line.all == !line.before.empty())
         return UsageFailure("journal purge takes --before DATE or --all");
     std::optional<JournalInstant> before;
@@ -211,7 +216,8 @@ Outcome Purge(const CommandLine& line, Journal& journal)
     Outcome outcome = removal.failure ? Failed(*removal.failure) : Outcome{};
     if (line.json)
         outcome.json = {{"folder", QString::fromStdString(journal.Folder())},
-                        {"removed", static_cast<qint64>(removal.removed)}};
+                        {"removed", static_cast<qint64>(removal.removed)},
+                        {"notices", NoticesJson(start.notices, removal.skipped)}};
     else
         PrintOut("Removed " + std::to_string(removal.removed) + " record(s) from the journal.\n");
     return outcome;
@@ -229,12 +235,12 @@ Outcome RunJournal(const CommandLine& line)
     JournalStart start = StartJournalSaying();
     if (!start.journal)
         return Failed(NoJournal(start));
-    Journal& journal = *start.journal;
     if (word == "purge")
-        return Purge(line, journal);
+        return Purge(line, start);
+    const Journal& journal = *start.journal;
     const JournalListing listing = journal.List();
     if (listing.failure)
         return Failed(*listing.failure);
     SaySkipped(listing.skipped);
-    return word.empty() ? List(line, journal, listing) : Compare(line, journal, listing);
+    return word.empty() ? List(line, start, listing) : Compare(line, journal, listing);
 }
