@@ -17,8 +17,8 @@ inline constexpr const char* JournalSummary =
     "\n"
     "The journal is the folder $XDG_STATE_HOME/kv73config/journal, by default\n"
     "~/.local/state/kv73config/journal (on Windows %LOCALAPPDATA%\\KV73\\journal).\n"
-    "Records older than keepDays days are removed whenever a transfer starts:\n"
-    "180 unless [journal] keepDays=DAYS in ~/.config/kv73config/kv73config.ini\n"
-    "says otherwise.";
+    "Records older than keepDays days are removed whenever the window, a transfer\n"
+    "or this command starts: 180 unless [journal] keepDays=DAYS in\n"
+    "~/.config/kv73config/kv73config.ini ($XDG_CONFIG_HOME/kv73config/) says otherwise.";
 
 Outcome RunJournal(const CommandLine& line);
