@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -257,6 +258,27 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlyEnd{"MaxTimeRunsOut", {"--stop-after=3"}, {"--max-time", "2"}, "stopped", 3},
                       EarlyEnd{"UnitNeverSwitchedOn", {"--switch-on=signal"}, {"--wait", "1"}, "", 0}),
     [](const ::testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
+TEST_F(CtlJournalTest, CtrlCInTheMiddleOfADownloadRecordsItAsStopped)
+{
+    const std::string profile = Profile(changed_, "changed.sf");
+    SimulatedDesk& unit = AddUnit({"--stop-after=12"}, fresh_);
+    ChildProgram program({KV73CTL_PATH, "download", "--json", "--port", unit.Link(), profile});
+    ASSERT_TRUE(program.WaitForError("writing ", milliseconds(5000)));
+    program.Signal(SIGINT);
+    const ProgramResult run = program.Finish(milliseconds(5000));
+    EXPECT_EQ(run.exitStatus, 130) << run.out << run.err;
+
+    const QJsonValue records = Records();
+    ASSERT_EQ(Size(records), 1);
+    EXPECT_EQ(S(records[0][QStringLiteral("result")]), "stopped");
+    const QJsonValue unitJson = Json(run)[QStringLiteral("units")][0];
+    const int done = unitJson[QStringLiteral("done")].toInt();
+    EXPECT_TRUE(done > 0 && done <= 12) << run.out;
+    EXPECT_EQ(records[0][QStringLiteral("acknowledged")].toInt(), done);
+    EXPECT_EQ(unitJson[QStringLiteral("journal")][0][QStringLiteral("file")], records[0][QStringLiteral("file")]);
+    ExpectProfileOnPort(1, profile, unit.Link());
+}
 
 TEST_F(CtlJournalTest, TheListingNumbersTheRecordsFromTheOldestAndReportsATornLine)
 {
