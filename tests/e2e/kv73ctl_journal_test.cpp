@@ -49,7 +49,7 @@ private:
     std::unique_ptr<ScratchFolder> folder_;
 };
 
-[[maybe_unused]] ::testing::Environment* const scratchHome = ::testing::AddGlobalTestEnvironment(new ScratchHome);
+[[maybe_unused]] ::testing::Environment* const InScratchHome = ::testing::AddGlobalTestEnvironment(new ScratchHome);
 
 std::string FileText(const std::string& path)
 {
