@@ -28,7 +28,6 @@ struct Unit {
     UnitResult result;
     std::vector<Difference> differences;
     std::vector<std::string> saved; // files written
-    std::vector<JournalNote> journal;
 };
 
 std::vector<Direction> StepsOf(const CommandLine& line)
@@ -206,7 +205,7 @@ QJsonObject UnitJson(const Unit& unit)
             {"total", unit.job->State().total},
             {"differences", differences},
             {"saved", saved},
-            {"journal", JournalJson(unit.journal)}};
+            {"journal", JournalJson(unit.result.journal)}};
 }
 
 std::string Summary(const std::vector<Unit>& units)
@@ -260,19 +259,16 @@ Outcome RunUnits(const CommandLine& line)
     UnitJournal journal;
     std::vector<Unit> units;
     for (const std::string& port : line.ports)
-        units.push_back({std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds),
-                         {},
-                         {},
-                         {},
-                         {}});
+        units.push_back(
+            {std::make_unique<UnitJob>(port, profile, StepsOf(line), line.waitSeconds, line.maxSeconds), {}, {}, {}});
     const int stoppedBy = RunJobs(units);
     for (Unit& unit : units) {
         Complete(line, profile, unit, units.size() > 1);
         if (unit.result.status == ExitStatus::Interrupted)
             unit.result.status = StoppedBy(stoppedBy);
-        unit.journal = journal.Record(unit.job->Port(), line.files.empty() ? std::string() : line.files.front(),
-                                      unit.result.ended, ComparisonOf(line, unit));
-        PrintError(NotRecordedLines(unit.job->Port(), unit.journal));
+        unit.result.journal = journal.Record(unit.job->Port(), line.files.empty() ? std::string() : line.files.front(),
+                                             unit.result.ended, ComparisonOf(line, unit));
+        PrintError(NotRecordedLines(unit.job->Port(), unit.result.journal));
     }
 
     Outcome outcome;
