@@ -25,7 +25,7 @@ void WindowModel::TransferStarted(bool download)
 {
     // A start ends a download that was running: as Stop would have.
     if (running_ && running_->done > 0)
-        Record(JournalDirection::Download, JournalResult::Stopped, *running_, transferSettings_);
+        Record({JournalDirection::Download, JournalResult::Stopped}, *running_, transferSettings_);
     SetProgress({});
     recorded_ = false;
     recordTip_.clear();
@@ -41,26 +41,14 @@ void WindowModel::TransferStarted(bool download)
 // Once per transfer: a download that is stopped and then given up on is
 // recorded when it is stopped. Says where the record went, or why it did
 // not; empty without a journal.
-std::u16string WindowModel::Record(JournalDirection direction, JournalResult result, const TransferReport& report,
-                                   const std::string& settings)
+std::u16string WindowModel::Record(JournalEnd end, const TransferReport& report, const std::string& settings)
 {
     running_.reset();
     if (!journal_ || recorded_)
         return {};
     recorded_ = true;
-    JournalRecord record;
-    StampTime(record, JournalNow());
-    record.direction = direction;
-    record.result = result;
-    record.port = transferPort_;
-    record.device = PortDevice(transferPort_);
-    record.acknowledged = report.done;
-    record.total = report.total;
-    record.profileName = direction == JournalDirection::Download ? transferProfile_ : std::string();
-    record.program = program_;
-    record.version = version_;
-    record.settings = settings;
-    const Recorded recorded = journal_->Record(record);
+    const TransferSource source{transferPort_, transferProfile_, program_, version_};
+    const Recorded recorded = journal_->Record(TransferRecord(end, report, source, settings, JournalNow()));
     if (recorded.failure)
         return Utf8ToUtf16(NotRecordedText(*recorded.failure));
     return Utf8ToUtf16(RecordedText(recorded.file));

@@ -306,17 +306,14 @@ void WindowModel::Report(const TransferReport& report)
     case Kind::Succeeded:
         // A download sent the fields as they were at its start.
         savedTexts_ = report.download ? downloadTexts_ : SettingTexts();
-        if (report.download)
-            recordTip_ = Record(JournalDirection::Download, JournalResult::Success, report, transferSettings_);
-        else
-            recordTip_ = Record(JournalDirection::Upload, JournalResult::Success, report, ProfileBytes(*this).value);
+        recordTip_ = Record(*EndOnRecord(report), report,
+                            report.download ? transferSettings_ : ProfileBytes(*this).value);
         break;
     case Kind::GaveUp: {
         SetProgress({});
         std::u16string tip = Cp1252ToUtf16(GaveUpTip(report));
-        if (report.download && report.done > 0) {
-            const std::u16string recorded = Record(JournalDirection::Download, JournalResult::Partial, report,
-                                                   transferSettings_);
+        if (const std::optional<JournalEnd> end = EndOnRecord(report)) {
+            const std::u16string recorded = Record(*end, report, transferSettings_);
             tip += recorded.empty() ? u"" : u"\n" + recorded;
         }
         SetPanel(panelText_, std::move(tip));
@@ -324,8 +321,8 @@ void WindowModel::Report(const TransferReport& report)
     }
     case Kind::Stopped:
         SetProgress({});
-        if (report.download && report.done > 0)
-            SetPanel(panelText_, Record(JournalDirection::Download, JournalResult::Stopped, report, transferSettings_));
+        if (const std::optional<JournalEnd> end = EndOnRecord(report))
+            SetPanel(panelText_, Record(*end, report, transferSettings_));
         break;
     case Kind::PortFailed:
     case Kind::PortLost:

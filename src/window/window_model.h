@@ -23,6 +23,7 @@
 #include "port_list.h"
 #include "transfer_engine.h"
 #include "transfer_host.h"
+#include "transfer_record.h"
 #include "window_view.h"
 
 #include <array>
@@ -129,8 +130,7 @@ private:
     void SetPanel(std::u16string text, std::u16string tip);
     // The start of a transfer, and its end as the journal keeps it.
     void TransferStarted(bool download);
-    std::u16string Record(JournalDirection direction, JournalResult result, const TransferReport& report,
-                          const std::string& settings);
+    std::u16string Record(JournalEnd end, const TransferReport& report, const std::string& settings);
     void SetProgress(TransferProgress progress);
     void Mark(Shown parts);
     void Flush();

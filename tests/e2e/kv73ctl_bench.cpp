@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,9 @@ double Median(std::vector<double> values)
 int main()
 {
     Bench bench;
+    // kv73ctl records each download: in the scratch folder, not the user's journal.
+    ::setenv("XDG_STATE_HOME", bench.folder.File("state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", bench.folder.File("config").c_str(), 1);
     if (SaveProfile(bench.profile, ChangedForm())) {
         std::fprintf(stderr, "kv73ctl_bench: cannot write %s\n", bench.profile.c_str());
         return 1;

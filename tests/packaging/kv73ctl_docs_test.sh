@@ -26,7 +26,7 @@ for name in "${!programs[@]}"; do
   [ -z "$warnings" ] || fail "man $name warns: $warnings"
 done
 synopsis="$(LC_ALL=C.UTF-8 MANWIDTH=250 man -l "$work/kv73ctl.1" 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')"
-for command in download upload verify show diff check help; do
+for command in download upload verify show diff check journal help; do
   grep -q "^ *kv73ctl $command " <<<"$synopsis" || fail "the synopsis of kv73ctl has no line for $command: $synopsis"
 done
 LC_ALL=C.UTF-8 man -l "$work/kv73config.1" 2>/dev/null | grep -q "man kv73config" &&
@@ -62,7 +62,7 @@ expect() {
 file_options="--help --json --version "
 expect "--help --version " --
 expect "help " he
-expect "check diff download show upload verify " help ""
+expect "check diff download journal show upload verify " help ""
 expect "$file_options" show --
 expect "$file_options" diff a.sf --
 expect "$file_options" check --
@@ -77,6 +77,19 @@ expect "ports/ttyX0 " download --port ports/
 expect "com1 com2 com3 com4 com5 " download --port co
 expect "/dev/null " upload --port /dev/nul
 expect "" upload --wait ""
+expect "journal " jo
+expect "diff purge show " journal ""
+expect "purge " journal pu
+expect "--help --json --version " journal --
+expect "--help --json --version " journal show --
+expect "" journal show ""
+expect "--help --json --version " journal diff 1 --
+expect "" journal diff ""
+expect "B.SF a.sf c.txt ports sub " journal diff 1 ""
+expect "--all --before --json " journal purge ""
+expect "--all --before --json " journal purge --
+expect "--all " journal purge --a
+expect "" journal purge --before ""
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed" >&2

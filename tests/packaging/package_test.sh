@@ -13,6 +13,8 @@ ICON_SIZES=(16 24 32 48 64 128 256)
 QT_RUNTIME=(libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 qt6-qpa-plugins)
 
 work="$(mktemp -d)"
+# The programs' journal and settings stay in the scratch folder.
+export XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 manifest="$build/install_manifest.txt"
 # cpack's install step writes this file into the build tree.
 [ -e "$manifest" ] && cp -p "$manifest" "$work/manifest.saved"

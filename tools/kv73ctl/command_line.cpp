@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "exit_status.h"
+#include "journal_commands.h"
 #include "option_parser.h"
 #include "program_version.h"
 
@@ -19,6 +20,8 @@ enum Option : unsigned {
     Wait = 16,
     Json = 32,
     MaxTime = 64,
+    Before = 128,
+    All = 256,
 };
 
 struct OptionSpec {
@@ -28,7 +31,7 @@ struct OptionSpec {
     const char* help;
 };
 
-const std::array<OptionSpec, 7> Options = {{
+const std::array<OptionSpec, 9> Options = {{
     {Port,
      {"p", "port"},
      "PORT",
@@ -48,6 +51,12 @@ const std::array<OptionSpec, 7> Options = {{
      "stop a unit's transfer, as \"Stopp\" does, when it has not finished\n"
      "within SECONDS of its start (default: no limit)"},
     {Json, {"json"}, nullptr, "print the result as JSON on standard output"},
+    {Before,
+     {"before"},
+     "DATE",
+     "journal purge: remove the records made before DATE: 2026-12-17\n"
+     "(local midnight), 2026-12-17T16:28:49 (local) or with Z or +01:00"},
+    {All, {"all"}, nullptr, "journal purge: remove every record"},
 }};
 
 struct CommandSpec {
@@ -55,10 +64,12 @@ struct CommandSpec {
     const char* synopsis;
     const char* summary;
     unsigned options;
-    int files; // exactly this many file arguments
+    int files; // exactly this many file arguments; AnyFiles: the command checks them
 };
 
-const std::array<CommandSpec, 6> Commands = {{
+constexpr int AnyFiles = -1;
+
+const std::array<CommandSpec, 7> Commands = {{
     {"download", "--port PORT [--port PORT]... [--verify] [--wait SECONDS] [--max-time SECONDS] [--json] PROFILE.sf",
      "Writes the profile into the unit, as \"Laste inn profil\" and then\n"
      "\"Lagre innstillinger\" in the window would.",
@@ -79,6 +90,8 @@ const std::array<CommandSpec, 6> Commands = {{
      "byte 0xFF or a character with no Windows-1252 byte), values the range clamps\n"
      "change, and keys the file lacks.",
      Json, 1},
+    {"journal", "[show N | diff N M | diff N FILE | purge --before DATE | purge --all] [--json]", JournalSummary,
+     Json | Before | All, AnyFiles},
 }};
 
 // "help" is no command of its own in the table: it takes no options.
@@ -218,7 +231,7 @@ std::string CheckedLine(const CommandSpec& spec, const OptionParser& parser, Com
         if (!(spec.options & o.option) && parser.IsSet(o.names.back()))
             return "the " + std::string(spec.name) + " command takes no --" + o.names.back();
     }
-    if (static_cast<int>(line.files.size()) != spec.files)
+    if (spec.files != AnyFiles && static_cast<int>(line.files.size()) != spec.files)
         return std::string(spec.name) + " takes " + std::to_string(spec.files) + " file argument(s), not "
                + std::to_string(line.files.size());
     if ((spec.options & Port) && line.ports.empty())
@@ -323,6 +336,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     line.json = parser.IsSet("json");
     line.waitSeconds = PositiveNumber(parser.Value("wait"));
     line.maxSeconds = PositiveNumber(parser.Value("max-time"));
+    line.before = parser.Value("before");
+    line.all = parser.IsSet("all");
     parsed.error = CheckedLine(*spec, parser, line);
     if (parsed.error.empty())
         parsed.line = std::move(line);

@@ -6,15 +6,17 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command;            // download, upload, verify, show, diff or check
+    std::string command;            // download, upload, verify, show, diff, check or journal
     std::vector<std::string> ports; // --port, in the order given
-    std::vector<std::string> files; // the command's file arguments; "-": standard input
+    std::vector<std::string> files; // the command's file arguments (journal: its words); "-": standard input
     std::string output;             // -o: the profile an upload saves; "-": standard output
     std::string image;              // --image: the memory image an upload saves; "-": standard output
     bool verify = false;            // download --verify
     bool json = false;
     std::optional<int> waitSeconds; // --wait
     std::optional<int> maxSeconds;  // --max-time
+    std::string before;             // journal purge --before
+    bool all = false;               // journal purge --all
 };
 
 // The name a file argument or output option gives to standard input or output.

@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "failure.h"
 #include "json_value.h"
+#include "settings_view.h"
 
 #include <optional>
 #include <string>
@@ -36,3 +37,6 @@ std::string ErrorMessage(const Outcome& outcome);
 Outcome RunUnits(const CommandLine& line);
 // show, diff and check: files only.
 Outcome RunFiles(const CommandLine& line);
+// show and diff of files read already, named by line.files.
+Outcome Show(const CommandLine& line, const Source& source);
+Outcome Diff(const CommandLine& line, const Source& a, const Source& b);

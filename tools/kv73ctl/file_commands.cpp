@@ -12,6 +12,8 @@ const char* KindName(const Source& source)
     return source.kind == Source::Kind::Image ? "image" : "profile";
 }
 
+} // namespace
+
 Outcome Show(const CommandLine& line, const Source& source)
 {
     const std::vector<Setting> settings = SettingsOf(source);
@@ -50,6 +52,8 @@ Outcome Diff(const CommandLine& line, const Source& a, const Source& b)
     }
     return outcome;
 }
+
+namespace {
 
 const char* FindingName(Finding::Kind kind)
 {

@@ -2,6 +2,7 @@
 // programming units in batches and for checking what a unit holds.
 #include "command_line.h"
 #include "commands.h"
+#include "journal_commands.h"
 #include "output.h"
 #include "platform.h"
 
@@ -103,5 +104,7 @@ int main(int argc, char* argv[])
     }
     const CommandLine& line = *parsed.line;
     const bool unit = line.command == "download" || line.command == "upload" || line.command == "verify";
+    if (line.command == "journal")
+        return Checked(Finish(line.command, line.json, RunJournal(line)));
     return Checked(Finish(line.command, line.json, unit ? RunUnits(line) : RunFiles(line)));
 }

@@ -107,16 +107,21 @@ std::string StandardInput()
 
 } // namespace
 
+Source ProfileSourceOf(std::string bytes, std::string name)
+{
+    Source source;
+    source.read = ReadProfileBytes(std::move(bytes), std::move(name));
+    LoadProfile(source.read, source.fields);
+    return source;
+}
+
 Result<Source> ReadSource(const std::string& file)
 {
     if (file == "-") {
         std::string bytes = StandardInput();
         if (bytes.size() == static_cast<std::size_t>(TransferEnd))
             return {ImageSource(Bytes(bytes.begin(), bytes.end())), std::nullopt};
-        Source source;
-        source.read = ReadProfileBytes(std::move(bytes), file);
-        LoadProfile(source.read, source.fields);
-        return {std::move(source), std::nullopt};
+        return {ProfileSourceOf(std::move(bytes), file), std::nullopt};
     }
     if (const std::optional<Bytes> bytes = ImageBytes(file))
         return {ImageSource(*bytes), std::nullopt};

@@ -34,6 +34,9 @@ struct Source {
 // end. A profile's texts that lost a character on their way to bytes are
 // marked (FieldTexts::MarkLost).
 kv73::Result<Source> ReadSource(const std::string& file);
+// Bytes read elsewhere as a profile, whatever their size; `name` names them
+// in failures.
+Source ProfileSourceOf(std::string bytes, std::string name);
 // The profile of a file given where only a profile will do: an image is
 // FailureCode::TakenAsImage, which says that its size made it one.
 kv73::Result<Source> ReadProfileSource(const std::string& file);

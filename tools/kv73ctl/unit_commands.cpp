@@ -7,6 +7,7 @@
 #include "settings_view.h"
 #include "transfer_engine.h"
 #include "unit_job.h"
+#include "unit_record.h"
 #include "windows1252.h"
 
 #include <algorithm>
@@ -129,6 +130,20 @@ void Complete(const CommandLine& line, const FieldTexts& profile, Unit& unit, bo
     }
 }
 
+// A verify's upload was compared when the job read the unit whole.
+Comparison ComparisonOf(const CommandLine& line, const Unit& unit)
+{
+    if (line.command == "upload")
+        return {};
+    Comparison comparison{true, std::nullopt};
+    if (unit.result.image) {
+        comparison.differing.emplace();
+        for (const Difference& d : unit.differences)
+            comparison.differing->emplace_back(d.label);
+    }
+    return comparison;
+}
+
 // Returns what stopped the jobs from outside, if anything did.
 std::optional<StopCause> RunJobs(std::vector<Unit>& units)
 {
@@ -159,6 +174,20 @@ std::optional<StopCause> RunJobs(std::vector<Unit>& units)
     return stoppedBy;
 }
 
+JsonArray JournalJson(const std::vector<JournalNote>& notes)
+{
+    JsonArray list;
+    for (const JournalNote& note : notes) {
+        JsonObject object{{"direction", std::string(DirectionName(note.direction))}};
+        if (note.failure)
+            object["error"] = FailureText(*note.failure);
+        else
+            object["file"] = note.file;
+        list.push_back(std::move(object));
+    }
+    return list;
+}
+
 JsonObject UnitJson(const Unit& unit)
 {
     JsonArray differences;
@@ -177,7 +206,8 @@ JsonObject UnitJson(const Unit& unit)
             {"done", unit.job->State().done},
             {"total", unit.job->State().total},
             {"differences", differences},
-            {"saved", saved}};
+            {"saved", saved},
+            {"journal", JournalJson(unit.result.journal)}};
 }
 
 // Seconds with one decimal, as printf's "%.1f" gives them.
@@ -235,6 +265,7 @@ Outcome RunUnits(const CommandLine& line)
     if (std::optional<Failure> failure = UnwritableOutput(line))
         return FailedToWrite(std::move(*failure));
 
+    UnitJournal journal;
     std::vector<Unit> units;
     for (const std::string& port : line.ports)
         units.push_back(
@@ -244,6 +275,9 @@ Outcome RunUnits(const CommandLine& line)
         Complete(line, profile, unit, units.size() > 1);
         if (unit.result.status == ExitStatus::Interrupted)
             unit.result.status = StoppedBy(stoppedBy.value_or(StopCause::Interrupt));
+        unit.result.journal = journal.Record(unit.job->Port(), line.files.empty() ? std::string() : line.files.front(),
+                                             unit.result.ended, ComparisonOf(line, unit));
+        PrintError(NotRecordedLines(unit.job->Port(), unit.result.journal));
     }
 
     Outcome outcome;

@@ -71,6 +71,8 @@ void UnitJob::OnReport(const TransferReport& report)
     using Kind = TransferReport::Kind;
     state_.done = report.done;
     state_.total = report.total;
+    if (const std::optional<JournalEnd> end = EndOnRecord(report))
+        result_.ended.push_back(EndedNow(*end, report, host_->Fields()));
     switch (report.kind) {
     case Kind::Refused:
         Finish(ExitStatus::Refused, Cp1252ToUtf8(report.reason), Cp1252ToUtf8(report.detail));

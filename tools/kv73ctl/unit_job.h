@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "settings_image.h"
 #include "unit_host.h"
+#include "unit_record.h"
 
 #include <chrono>
 #include <functional>
@@ -38,6 +39,10 @@ struct UnitResult {
     // would show them.
     std::optional<kv73::SettingsImage> image;
     kv73::FieldTexts fields;
+    // The transfers that the journal keeps, in the order they ended, and
+    // what became of each there (filled in by the command).
+    std::vector<EndedTransfer> ended;
+    std::vector<JournalNote> journal;
 };
 
 class UnitJob {
