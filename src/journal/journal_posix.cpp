@@ -27,21 +27,6 @@ Failure Refused(const std::string& subject)
     return ErrnoFailure(errno, subject);
 }
 
-Outcome WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR)
-            return Refused(file);
-        // A file system that takes nothing and says nothing is full.
-        if (n == 0)
-            return ErrnoFailure(ENOSPC, file);
-        if (n > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-}
-
 std::string FolderOf(const std::string& file)
 {
     const std::size_t slash = file.rfind('/');

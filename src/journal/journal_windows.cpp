@@ -30,21 +30,6 @@ bool Missing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-Outcome WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name)
-{
-    while (!bytes.empty()) {
-        const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        DWORD n = 0;
-        if (!calls.Write(file, bytes.data(), size, &n))
-            return LastFailure(name);
-        // A disk that takes nothing and says nothing is full.
-        if (n == 0)
-            return WindowsFailure(ERROR_DISK_FULL, name);
-        bytes.remove_prefix(n);
-    }
-    return std::nullopt;
-}
-
 std::string FolderOf(const std::string& file)
 {
     const std::size_t separator = file.find_last_of("\\/");

@@ -57,17 +57,6 @@ FileBytes Unread(int error, const std::string& file)
     return {{}, Failed(error, file), error == ENOENT};
 }
 
-Outcome WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR)
-            return Failed(errno, file);
-        if (n > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-}
 
 std::filesystem::path FolderOf(const std::string& fileName)
 {
@@ -167,6 +156,20 @@ Outcome ReplaceByRename(FileCalls& calls, const std::string& fileName, std::stri
 // Only regular files are read, and nothing else is opened: a FIFO or a
 // device could block or never end, and opening a serial port changes its
 // lines.
+std::optional<Failure> WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno != EINTR)
+            return Failed(errno, file);
+        if (n == 0)
+            return Failed(ENOSPC, file);
+        if (n > 0)
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
 FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
 {
     struct stat info {};

@@ -49,17 +49,6 @@ Outcome ReadAll(FileCalls& calls, HANDLE file, std::string& bytes, const std::st
     }
 }
 
-Outcome WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name)
-{
-    while (!bytes.empty()) {
-        const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        DWORD n = 0;
-        if (!calls.Write(file, bytes.data(), size, &n))
-            return LastFailure(name);
-        bytes.remove_prefix(n);
-    }
-    return std::nullopt;
-}
 
 // A new file beside target, named independently of it so that a long file
 // name cannot make the temporary one too long.
@@ -104,6 +93,20 @@ Outcome WriteAndReplace(FileCalls& calls, const std::string& name, bool old, std
 
 // Only files on a disk are read: a name such as "COM1" opens a device, and
 // opening a serial port changes its lines, so its type is seen before any read.
+std::optional<Failure> WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name)
+{
+    while (!bytes.empty()) {
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        DWORD n = 0;
+        if (!calls.Write(file, bytes.data(), size, &n))
+            return LastFailure(name);
+        if (n == 0)
+            return WindowsFailure(ERROR_DISK_FULL, name);
+        bytes.remove_prefix(n);
+    }
+    return std::nullopt;
+}
+
 FileBytes platform::ReadWholeFile(FileCalls& calls, const std::string& fileName)
 {
     const std::wstring name = Utf16FromUtf8(fileName);

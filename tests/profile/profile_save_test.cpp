@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // Makes every call and notes it as "<call> <file> <arguments>", the file
 // relative to the test's folder and any temporary file as "<temp>". A call
 // named in `failures` by "<call> <file>" fails with the errno given there
-// instead of being made.
+// instead of being made; a write given errno 0 takes nothing and says nothing.
 class RecordingCalls : public FileCalls {
 public:
     explicit RecordingCalls(fs::path folder)
@@ -54,7 +54,9 @@ public:
     }
     ssize_t Write(int fd, const void* data, std::size_t size) override
     {
-        return Fails("write", files_[fd]) ? -1 : FileCalls::Write(fd, data, size);
+        if (!Fails("write", files_[fd]))
+            return FileCalls::Write(fd, data, size);
+        return errno == 0 ? 0 : -1;
     }
     int Ftruncate(int fd, off_t length) override
     {
@@ -177,6 +179,8 @@ TEST_F(ProfileSave, ReportsAFailedCallAndKeepsTheOldFileUntilTheRename)
     const FailureCase cases[] = {
         {"open <temp>", ENOSPC, true, "No space left on device", After::OldContent},
         {"write <temp>", EIO, true, "Input/output error", After::OldContent},
+        // A disk that takes nothing is full, not a reason to try for ever.
+        {"write <temp>", 0, true, "No space left on device", After::OldContent},
         {"fchmod <temp>", EIO, true, "Input/output error", After::OldContent},
         {"fchown <temp>", EIO, true, "Input/output error", After::OldContent},
         {"fsync <temp>", EIO, true, "Input/output error", After::OldContent},

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 // Makes every call and notes it as "<call> <file name>", a temporary file as
 // "<temp>". A call named in `failures` by "<call> <file name>" fails with the
-// error code given there instead of being made.
+// error code given there instead of being made; a write given error 0 takes
+// nothing and says nothing.
 class RecordingCalls : public FileCalls {
 public:
     std::vector<std::string> log;
@@ -42,7 +43,10 @@ public:
     }
     BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* done) override
     {
-        return Fails("write", files_[file]) ? FALSE : FileCalls::Write(file, data, size, done);
+        if (!Fails("write", files_[file]))
+            return FileCalls::Write(file, data, size, done);
+        *done = 0;
+        return ::GetLastError() == 0;
     }
     BOOL Flush(HANDLE file) override { return Fails("flush", files_[file]) ? FALSE : FileCalls::Flush(file); }
     BOOL Replace(const wchar_t* replaced, const wchar_t* replacement) override
@@ -110,6 +114,8 @@ TEST_F(WindowsFiles, FailedSaveGivesTheSystemsReasonAndKeepsTheOldFileWhole)
         {"create <temp>", ERROR_DISK_FULL, true},    {"write <temp>", ERROR_DISK_FULL, true},
         {"flush <temp>", ERROR_WRITE_FAULT, true},   {"replace p.sf", ERROR_SHARING_VIOLATION, true},
         {"move <temp>", ERROR_ACCESS_DENIED, false}, {"open p.sf", ERROR_SHARING_VIOLATION, true},
+        // A disk that takes nothing is full, not a reason to try for ever.
+        {"write <temp>", 0, true},
     };
     const std::string file = Path("p.sf");
     for (const auto& c : cases) {
@@ -122,8 +128,9 @@ TEST_F(WindowsFiles, FailedSaveGivesTheSystemsReasonAndKeepsTheOldFileWhole)
 
         const auto result = SaveProfile(file, FakeForm::FreshWindow(), calls);
 
-        EXPECT_EQ(ReasonOf(result), SystemReason(c.error));
-        EXPECT_NE(ReasonOf(result).value_or(""), "error " + std::to_string(c.error)) << "no sentence from the system";
+        const DWORD error = c.error == 0 ? ERROR_DISK_FULL : c.error;
+        EXPECT_EQ(ReasonOf(result), SystemReason(error));
+        EXPECT_NE(ReasonOf(result).value_or(""), "error " + std::to_string(error)) << "no sentence from the system";
         EXPECT_EQ(fs::exists(file), c.oldFile);
         if (c.oldFile) {
             EXPECT_EQ(FileBytes(file), OldProfile);

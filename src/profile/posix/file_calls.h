@@ -15,11 +15,16 @@
 // the new content has already replaced the old.
 #pragma once
 
+#include "failure.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace kv73 {
 
@@ -75,5 +80,11 @@ private:
     FileCalls& calls_;
     int fd_;
 };
+
+// Writes every byte, going on after a write that took part of them or was
+// interrupted. A write that takes nothing and names no reason is a full
+// disk: a loop that waited for it to take more would never end.
+std::optional<Failure> WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file);
+
 
 } // namespace kv73

@@ -10,6 +10,8 @@
 // saved ("Access is denied."). No failure leaves the old file damaged.
 #pragma once
 
+#include "failure.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -18,6 +20,9 @@
 #endif
 #include <windows.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
 namespace kv73 {
 
 class FileCalls {
@@ -75,5 +80,11 @@ private:
     FileCalls& calls_;
     HANDLE handle_;
 };
+
+// Writes every byte, going on after a write that took part of them. A write
+// that takes nothing and names no reason is a full disk: a loop that waited
+// for it to take more would never end.
+std::optional<Failure> WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name);
+
 
 } // namespace kv73
