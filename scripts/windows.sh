@@ -213,7 +213,7 @@ check_installer() {  # SETUP DRIVER PROFILE
 # JSON of a port that does not exist; Ctrl+C at the console while two units
 # are awaited. (Wine sends no Ctrl+Break to a console program: that key, and
 # a closed console, take the same way in the program as Ctrl+C.) The
-# profile's name holds a Norwegian letter.
+# profile's name holds a Norwegian letter. What they did is in the journal.
 check_ctl() {  # PROFILE
   local profile=$1 ran=0 bad=0
   local ctl="$WIN_BUILD/tools/kv73ctl/kv73ctl.exe" ctl_driver="$WIN_BUILD/tests/win32/kv73ctl_driver.exe"
@@ -235,6 +235,14 @@ check_ctl() {  # PROFILE
     ctl_json ctl-upload 0 "$ctl" upload "${ports[@]}" --json -o "$(winpath "$WORK/up.sf")"
   expect "each upload is saved under its port's name, with the profile's number" \
     count 4 'own=+4791234567' <(cat "$WORK/up-COM21.sf" "$WORK/up-com22.sf" "$WORK/up-__._COM23.sf" "$WORK/up-COM24.sf")
+  # Each unit's download, its read-back, the verify and the upload, on record
+  # in the journal under the user's local application data.
+  expect "the journal lists what each unit was given and read" \
+    ctl_json ctl-journal 0 "$ctl" journal --json
+  local port
+  for port in COM21 com22 COM24; do
+    expect "four records of $port" count 4 "\"port\": \"$port\"" "$WORK/ctl-journal.json"
+  done
   # Help, tables, JSON and a usage error, byte for byte, with the file
   # names as given (the profile's name is UTF-8 in the JSON).
   same_as_linux() {  # ARGUMENT...

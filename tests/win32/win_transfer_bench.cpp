@@ -59,9 +59,9 @@ bool Transfer(ConsoleHost& host, void (TransferEngine::*start)(), const char* su
     host.messages.clear();
     (host.Engine().*start)();
     if (!host.RunUntil([&] { return !host.messages.empty(); }, TransferBound)) {
-        host.Engine().btn_stopClick();
         std::fprintf(stderr, "win_transfer_bench: no \"%s\" after %lld s (%s)\n", success,
                      static_cast<long long>(TransferBound.count()), host.status.c_str());
+        host.Engine().btn_stopClick();
         return false;
     }
     if (host.messages.front() != success) {
