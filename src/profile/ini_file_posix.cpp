@@ -57,7 +57,6 @@ FileBytes Unread(int error, const std::string& file)
     return {{}, Failed(error, file), error == ENOENT};
 }
 
-
 std::filesystem::path FolderOf(const std::string& fileName)
 {
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();

@@ -49,7 +49,6 @@ Outcome ReadAll(FileCalls& calls, HANDLE file, std::string& bytes, const std::st
     }
 }
 
-
 // A new file beside target, named independently of it so that a long file
 // name cannot make the temporary one too long.
 HANDLE CreateTemporary(FileCalls& calls, const std::wstring& target, std::wstring& tempName)

@@ -111,9 +111,12 @@ TEST_F(WindowsFiles, FailedSaveGivesTheSystemsReasonAndKeepsTheOldFileWhole)
         DWORD error;
         bool oldFile;
     } cases[] = {
-        {"create <temp>", ERROR_DISK_FULL, true},    {"write <temp>", ERROR_DISK_FULL, true},
-        {"flush <temp>", ERROR_WRITE_FAULT, true},   {"replace p.sf", ERROR_SHARING_VIOLATION, true},
-        {"move <temp>", ERROR_ACCESS_DENIED, false}, {"open p.sf", ERROR_SHARING_VIOLATION, true},
+        {"create <temp>", ERROR_DISK_FULL, true},
+        {"write <temp>", ERROR_DISK_FULL, true},
+        {"flush <temp>", ERROR_WRITE_FAULT, true},
+        {"replace p.sf", ERROR_SHARING_VIOLATION, true},
+        {"move <temp>", ERROR_ACCESS_DENIED, false},
+        {"open p.sf", ERROR_SHARING_VIOLATION, true},
         // A disk that takes nothing is full, not a reason to try for ever.
         {"write <temp>", 0, true},
     };

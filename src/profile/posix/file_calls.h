@@ -86,5 +86,4 @@ private:
 // disk: a loop that waited for it to take more would never end.
 std::optional<Failure> WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& file);
 
-
 } // namespace kv73

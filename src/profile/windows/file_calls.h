@@ -86,5 +86,4 @@ private:
 // for it to take more would never end.
 std::optional<Failure> WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes, const std::string& name);
 
-
 } // namespace kv73
